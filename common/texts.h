@@ -1,0 +1,121 @@
+// Every text the operator sees, in one place. UTF-8.
+// No other file spells an operator text; they all take it from here.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace zek::texts {
+
+// Application and main window.
+inline constexpr std::string_view kAppTitle = "ZEK";
+inline constexpr std::string_view kMainWindowCaption = "ZEK 仿真蓝牙键鼠控制面板";
+inline constexpr std::string_view kMainWindowClass = "TFormMain";
+inline constexpr std::string_view kSingleInstanceMutex = "vqZEKOneCopy";
+
+// Message-box captions.
+inline constexpr std::string_view kCaptionSettings = "设置";
+inline constexpr std::string_view kCaptionScript = "脚本";
+inline constexpr std::string_view kCaptionScriptError = "脚本错误";
+inline constexpr std::string_view kCaptionArgumentError = "参数错误";
+
+// Tab pages and their controls.
+inline constexpr std::string_view kTabScript = "脚本";
+inline constexpr std::string_view kTabDirect = "直控";
+inline constexpr std::string_view kLabelRunScript = "运行脚本";
+inline constexpr std::string_view kLabelDirect = "直传控制";
+inline constexpr std::string_view kLoopCountPrefix = "循环次数：";
+inline constexpr std::string_view kCheckKeyboard = "键盘";
+inline constexpr std::string_view kCheckMouse = "鼠标";
+inline constexpr std::string_view kCheckTouch = "鼠标仿触控";
+inline constexpr std::string_view kPanelHint = "Ctrl+Shift  鼠标脱离    Ctrl+Shift+F12  停止";
+inline constexpr std::string_view kGroupMediaKeys = "多媒体控制键 功能键";
+inline constexpr std::string_view kListColumnCommand = "指令";
+inline constexpr std::string_view kListColumnArg1 = "参数1";
+inline constexpr std::string_view kListColumnArg2 = "参数2";
+inline constexpr std::string_view kListColumnArg3 = "参数3";
+inline constexpr std::string_view kListColumnNote = "注释";
+inline constexpr std::string_view kOpenDialogFilter = "文本文件|*.txt";
+
+// Actions (captions of the buttons and menu items bound to them).
+inline constexpr std::string_view kActionConsumer = "多媒体控制";
+inline constexpr std::string_view kActionAutoScript = "上电自动运行脚本";
+inline constexpr std::string_view kActionDownloadFile = "写入到设备";
+inline constexpr std::string_view kActionSetBleName = "设置蓝牙设备名称";
+inline constexpr std::string_view kActionSetBleVidPid = "设置蓝牙设备VIDPID";
+inline constexpr std::string_view kActionSetBlePassKey = "设置蓝牙配对密码";
+inline constexpr std::string_view kActionSetMoveStep = "设置划动步长";
+inline constexpr std::string_view kActionOpenFile = "打开脚本文件";
+inline constexpr std::string_view kActionEraseScript = "还原默认脚本";
+inline constexpr std::string_view kActionReset = "复位重启";
+
+// Media-key button captions, Button1 … Button14 in order.
+inline constexpr std::array<std::string_view, 14> kMediaKeyCaptions = {
+    "主页", "后退", "目录", "锁屏", "搜索", "亮度-", "亮度+",
+    "静音", "音量-", "音量+", "播放/暂停", "停止", "快退", "快进"};
+
+// Device tree.
+inline constexpr std::string_view kSlotConnected = "已连接";
+inline constexpr std::string_view kSlotConnecting = "正在连接";
+inline constexpr std::string_view kSlotIdle = "空闲";
+inline constexpr std::string_view kSlotDisabled = "禁用";
+inline constexpr std::string_view kRssiPrefix = "  RSSI: ";
+inline constexpr std::string_view kRssiSuffix = "dB";
+
+// Status bar in touch mode: "(x:" tx ", y:" ty ")".
+inline constexpr std::string_view kTouchPosPrefix = "(x:";
+inline constexpr std::string_view kTouchPosMiddle = ", y:";
+inline constexpr std::string_view kTouchPosSuffix = ")";
+
+// Device answers to a script write.
+inline constexpr std::string_view kScriptRestored = "还原默认脚本完成";
+inline constexpr std::string_view kScriptWrittenPrefix = "写入脚本完成 (";
+inline constexpr std::string_view kScriptWrittenSuffix = "行)";
+
+// Script loading: "<prefix>" N ")".
+inline constexpr std::string_view kUnknownCommandPrefix = "不能识别的指令 (行";
+inline constexpr std::string_view kTooFewArgumentsPrefix = "指令的参数不足 (行";
+inline constexpr std::string_view kArgumentOutOfRangePrefix = "参数超过范围 (行";
+inline constexpr std::string_view kLineNumberSuffix = ")";
+inline constexpr std::string_view kScriptTooLong = "脚本超过890行，未载入。";
+// The conversion error of a non-integer argument: "'" field "' is not a valid integer value."
+inline constexpr std::string_view kNotIntegerPrefix = "'";
+inline constexpr std::string_view kNotIntegerSuffix = "' is not a valid integer value.";
+
+// Settings dialogs.
+inline constexpr std::string_view kBleNameTitle =
+    "输入不大于16字节UTF8文本作为蓝牙设备名称，空白时还原默认名称";
+inline constexpr std::string_view kBleNamePrompt = "输入新的名称";
+inline constexpr std::string_view kBleNameRestored = "已还原默认名称。";
+inline constexpr std::string_view kBleNameTooLongPrefix = "名称过长错误 - ";
+inline constexpr std::string_view kBleNameSet = "已设置新名称, 重启后生效。";
+
+inline constexpr std::string_view kPasskeyTitle = "输入不大于999999的6位数值作为蓝牙配对密码，设置0还原默认";
+inline constexpr std::string_view kPasskeyPrompt = "输入新的密码";
+inline constexpr std::string_view kPasskeyInvalid = "输入的密码无效。";
+inline constexpr std::string_view kPasskeyRestored = "已还原默认蓝牙配对设置。";
+inline constexpr std::string_view kPasskeyTooLongPrefix = "密码过长错误  - ";
+inline constexpr std::string_view kPasskeySetPrefix = "已设置蓝牙配对密码: ";
+inline constexpr std::string_view kPasskeySetSuffix = "，注意密码长度为6位，重启后生效。";
+
+inline constexpr std::string_view kVidPidTitle = "设置蓝牙设备ID (0~65535)";
+inline constexpr std::string_view kVidPrompt = "vid: ";
+inline constexpr std::string_view kPidPrompt = "pid: ";
+inline constexpr std::string_view kVidPidInvalid = "输入的ID值无效。";
+inline constexpr std::string_view kVidPidZero = "设置的ID值不可为\"0\"。";
+inline constexpr std::string_view kVidPidSet = "已设置新的蓝牙设备ID，重启后生效。";
+
+inline constexpr std::string_view kStepTitle = "设置滑动步长 (8~127)";
+inline constexpr std::string_view kStepMousePrompt = "鼠标移动最大步长: ";
+inline constexpr std::string_view kStepTouchPrompt = "触摸移动最大步长: ";
+inline constexpr std::string_view kStepInvalid = "输入的数值无效。";
+inline constexpr std::string_view kStepOutOfRange = "设置的数值超过范围。";
+inline constexpr std::string_view kStepSet = "已设置新的移动最大步长。";
+
+// Hook installation failure: class name followed by this text.
+inline constexpr std::string_view kHookCreationFailedSuffix = " CREATION FAILED!";
+
+// The default Bluetooth name a device restores to.
+inline constexpr std::string_view kDefaultBleName = "ZEK";
+
+}  // namespace zek::texts
