@@ -115,6 +115,13 @@ inline constexpr std::string_view kStepSet = "已设置新的移动最大步长�
 // Hook installation failure: class name followed by this text.
 inline constexpr std::string_view kHookCreationFailedSuffix = " CREATION FAILED!";
 
+// Buttons of the input-query dialog.
+inline constexpr std::string_view kDialogOk = "确定";
+inline constexpr std::string_view kDialogCancel = "取消";
+
+// The error box's text for an error that carries no message of its own.
+inline constexpr std::string_view kUnknownError = "Unknown error.";
+
 // The default Bluetooth name a device restores to.
 inline constexpr std::string_view kDefaultBleName = "ZEK";
 
