@@ -1,0 +1,29 @@
+// zek-tool's entry point: the arguments as UTF-8, then RunZekTool.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/zek_tool.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/utf.h"
+
+// Wide arguments, so that file names outside the ANSI code page survive; the console
+// is switched to UTF-8 so that the Chinese texts print as they are.
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring wide(argv[i]);
+    args.push_back(zek::Utf16ToUtf8(std::u16string(wide.begin(), wide.end())));
+  }
+  return zek::RunZekTool(args, std::cout, std::cerr);
+}
+#else
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return zek::RunZekTool(args, std::cout, std::cerr);
+}
+#endif

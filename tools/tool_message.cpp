@@ -1,0 +1,117 @@
+#include "tools/tool_message.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <span>
+
+#include "common/bytes.h"
+#include "protocol/auth.h"
+#include "protocol/messages.h"
+#include "tools/zek_tool.h"
+#include "zek/auth_text.h"
+
+namespace zek {
+namespace {
+
+constexpr std::size_t kSystemIdLastIndex = 7;
+constexpr std::size_t kRandLastIndex = 1;
+constexpr std::size_t kPlainLastIndex = 15;
+
+int Bit(bool value) {
+  return value ? 1 : 0;
+}
+
+std::string CodeHex(std::uint8_t code) {
+  const std::uint8_t bytes[] = {code};
+  return BytesToHex(bytes, 0);
+}
+
+// Parses hex of at most max_bytes bytes; reports on err otherwise.
+std::optional<Bytes> ParseInputHex(std::string_view hex, std::size_t max_bytes, std::ostream& err) {
+  std::optional<Bytes> bytes = ParseHex(hex);
+  if (!bytes) {
+    err << "zek-tool: not an even count of hex digits: " << hex << '\n';
+    return std::nullopt;
+  }
+  if (bytes->size() > max_bytes) {
+    err << "zek-tool: " << bytes->size() << " bytes, at most " << max_bytes << " expected\n";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+int PrintAuth(std::span<const std::uint8_t> payload, std::ostream& out) {
+  const TAuthDecision decision = CheckAuthMessage(payload, AuthExpectedText);
+  out << "system=" << BytesToHex(decision.auth.SystemID, kSystemIdLastIndex) << '\n';
+  out << "rand=" << BytesToHex(decision.rand, kRandLastIndex) << '\n';
+  out << "key=" << decision.keyText << '\n';
+  // Only a refusal is worth diagnosing; an admitted device's block stays unprinted.
+  if (!decision.admit && payload.size() >= kAuthMinPayload) {
+    out << "plain=" << BytesToHex(decision.plain, kPlainLastIndex) << '\n';
+  }
+  out << (decision.admit ? "admit" : "refuse") << '\n';
+  return decision.admit ? kToolOk : kToolRefused;
+}
+
+void PrintStatus(const THIDbuffer& data, std::ostream& out) {
+  const TStatusMessage status = DecodeStatus(data);
+  out << "status running=" << Bit(status.isRunScript) << " loops=" << status.repeatCount
+      << " slots=" << status.subs << '\n';
+  for (std::int32_t k = 0; k < status.subs; ++k) {
+    out << "slot " << k << " connected=" << Bit(status.connected[k])
+        << " secured=" << Bit(status.secured[k]) << " rssi=" << status.rssi[k] << '\n';
+  }
+}
+
+void PrintConfig(const THIDbuffer& data, std::ostream& out) {
+  const TConfigMessage config = DecodeConfig(data);
+  out << "config auto=" << Bit(config.autoScript) << " stepMouse=" << config.stepMouse
+      << " stepTouch=" << config.stepTouch << " vid=" << config.vid << " pid=" << config.pid
+      << " name=" << config.bleName << '\n';
+}
+
+}  // namespace
+
+int RunMessage(std::string_view hex, std::ostream& out, std::ostream& err) {
+  const std::optional<Bytes> bytes = ParseInputHex(hex, kReportDataSize, err);
+  if (!bytes) return kToolBadInput;
+  THIDbuffer data{};
+  std::copy(bytes->begin(), bytes->end(), data.begin());
+
+  switch (CheckDeviceMessage(data)) {
+    case MessageCheck::BadLength:
+      out << "dropped: bad length\n";
+      return kToolRefused;
+    case MessageCheck::BadCheckByte:
+      out << "dropped: bad check byte\n";
+      return kToolRefused;
+    case MessageCheck::Valid:
+      break;
+  }
+  const std::uint8_t code = data[kMsgCodeOffset];
+  switch (code) {
+    case kMsgStatus:
+      PrintStatus(data, out);
+      return kToolOk;
+    case kMsgConfig:
+      PrintConfig(data, out);
+      return kToolOk;
+    case kMsgScriptWritten:
+      out << "script-written " << ScriptWrittenText(data) << '\n';
+      return kToolOk;
+    case kMsgAuth:
+      return PrintAuth(MessagePayload(data), out);
+    default:
+      out << "ignored: code " << CodeHex(code) << '\n';
+      return kToolRefused;
+  }
+}
+
+int RunAuth(std::string_view hex, std::ostream& out, std::ostream& err) {
+  const std::optional<Bytes> payload = ParseInputHex(hex, kMaxMessagePayload, err);
+  if (!payload) return kToolBadInput;
+  return PrintAuth(*payload, out);
+}
+
+}  // namespace zek

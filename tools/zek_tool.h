@@ -1,0 +1,17 @@
+// zek-tool, the support command line, as a function so that tests run it in-process.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace zek {
+
+inline constexpr int kToolOk = 0;
+inline constexpr int kToolRefused = 1;   // a faulty script, a dropped report, a refused device
+inline constexpr int kToolBadInput = 2;  // unusable arguments, an unreadable file
+
+// args: the arguments after the program name, UTF-8. Writes UTF-8, one item per line.
+int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace zek
