@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "protocol/hid_report.h"
 
 namespace zek {
 
@@ -33,16 +34,20 @@ struct TDevAuth {
 };
 
 struct TAuthDecision {
-  TDevAuth auth;                        // the fields the payload held
-  std::array<std::uint8_t, 2> rand{};   // SystemID bytes 6 and 7, always taken
-  std::string keyText;                  // empty when the payload is too short
-  Bytes plain;                          // the decrypted block; empty when too short
+  TDevAuth auth;                       // the fields the payload held
+  std::array<std::uint8_t, 2> rand{};  // SystemID bytes 6 and 7, always taken
+  std::string keyText;                 // empty when the payload is too short
+  Bytes plain;                         // the decrypted block; empty when too short
   bool admit = false;
 };
 
 // payload: the n payload bytes of the message (n = payload.size(), at most 57).
+// SystemID bytes the payload does not reach read as zero.
 TAuthDecision CheckAuthMessage(std::span<const std::uint8_t> payload,
                                std::span<const char, 16> expected_text);
+// The same for a whole checked message: the fields are read at their fixed places in
+// the report, n from its length byte.
+TAuthDecision CheckAuthMessage(const THIDbuffer& data, std::span<const char, 16> expected_text);
 
 // Bytes 0 … last_index as upper-case hex, two digits each.
 std::string BytesToHex(std::span<const std::uint8_t> bytes, std::size_t last_index);

@@ -15,6 +15,11 @@ namespace zek {
 
 inline constexpr std::size_t kMaxBleNameBytes = 16;
 
+// CmdHidData command byte: kHidDataSlotBase | (1 << slot), or every slot at once.
+inline constexpr std::uint8_t kHidDataSlotBase = 0x10;
+inline constexpr std::uint8_t kHidDataAllSlots = 0x1F;
+inline constexpr std::int32_t kHidDataSlotCount = 3;
+
 TFrame BuildQueryAuthFrame();
 TFrame BuildQueryStatusFrame();
 TFrame BuildQueryConfigFrame();

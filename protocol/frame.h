@@ -21,10 +21,12 @@ namespace zek {
 
 using TFrame = THIDreport;
 
+inline constexpr std::size_t kFrameReportIdOffset = 0;
 inline constexpr std::size_t kFrameCodeOffset = 1;
 inline constexpr std::size_t kFrameLengthOffset = 2;
 inline constexpr std::size_t kFramePayloadOffset = 3;
 inline constexpr std::size_t kMaxFramePayload = 57;
+inline constexpr std::uint8_t kFrameReportId = 0;
 
 // Command codes (the ASCII character each equals in the comment).
 enum CommandCode : std::uint8_t {

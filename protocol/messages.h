@@ -36,6 +36,9 @@ enum class MessageCheck { Valid, BadLength, BadCheckByte };
 // The reader thread's test of one report: n within 57 and the check byte right.
 MessageCheck CheckDeviceMessage(const THIDbuffer& data);
 
+// One of the four codes above; every other code is ignored.
+bool IsKnownMessageCode(std::uint8_t code);
+
 // The payload of a checked message (n bytes).
 std::span<const std::uint8_t> MessagePayload(const THIDbuffer& data);
 
