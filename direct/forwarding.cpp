@@ -1,0 +1,134 @@
+#include "direct/forwarding.h"
+
+#include <span>
+
+namespace zek {
+namespace {
+
+bool IsMouseButton(std::int32_t usage) {
+  return usage >= kUsageButtonLeft && usage <= kUsageButton5;
+}
+
+bool IsTouchContact(std::int32_t usage) {
+  return usage == kUsageTouchContact || usage == kUsageTipSwitch || usage == kUsageBarrelSwitch ||
+         usage == kUsageInvert;
+}
+
+std::span<const TUsageValue> Counted(const EmulHid::TPointerList& list, std::int32_t count) {
+  return {list.data(), static_cast<std::size_t>(count)};
+}
+
+// The value of usage among the counted entries; 0 when it is absent.
+std::int32_t ValueOf(std::span<const TUsageValue> entries, std::int32_t usage) {
+  for (const TUsageValue& entry : entries) {
+    if (entry.usage == usage) return entry.value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+DirectControl::DirectControl(EmulHid& hid, ForwardingEnv& env) : FHid(hid), FEnv(env) {}
+
+void DirectControl::CreateHooks(TComponentOwner& owner) {
+  FKeyboardHook = &THookContainer<TLowLevelKeyboardHook>::Construct(owner);
+  FKeyboardHook->SetOnPreExecute(
+      [this](THook& hook, TMessage& msg) { OnKeyboardEvent(hook, msg); });
+  FMouseHook = &THookContainer<TLowLevelMouseHook>::Construct(owner);
+  FMouseHook->SetOnPreExecute([this](THook& hook, TMessage& msg) { OnMouseEvent(hook, msg); });
+}
+
+void DirectControl::ShutdownHooks() {
+  if (FKeyboardHook == nullptr || !FKeyboardHook->Active()) return;
+  FKeyboardHook->SetActive(false);
+  if (FMouseHook != nullptr) FMouseHook->SetActive(false);
+}
+
+void DirectControl::SwitchOn() {
+  if (FKeyboardHook != nullptr) FKeyboardHook->SetActive(true);
+  if (FEnv.MouseChecked() && FMouseHook != nullptr) FMouseHook->SetActive(true);
+  // Wheel steps, keypad flags and PadStep carry over from the last session.
+  FState.LastSendTime = 0;
+  FState.RefX = 0;
+  FState.RefY = 0;
+  FState.SumX = 0;
+  FState.SumY = 0;
+  FState.MouseDetached = false;
+}
+
+void DirectControl::SwitchOff() {
+  ClearInputState();
+  if (FKeyboardHook != nullptr) FKeyboardHook->SetActive(false);
+  if (FEnv.MouseChecked() && FMouseHook != nullptr) FMouseHook->SetActive(false);
+}
+
+void DirectControl::ClearInputState() {
+  // The host hears the release before the tables forget what was held.
+  EndForwarding();
+  if (!FEnv.SelectedTarget()) return;
+  FHid.KeyClear();
+  if (FEnv.MouseChecked()) FHid.PointerClear();
+}
+
+void DirectControl::EndForwarding() {
+  if (!FDriven) return;
+  const TDrivenTarget driven = std::move(*FDriven);
+  FDriven.reset();
+
+  // Built from empty tables, so the live tables stay as they are; only the
+  // touch position is kept, so the contact lifts where it was.
+  EmulHid released;
+  FEnv.SendReport(driven.target, released.BuildReport(kReportKeyboard).span());
+  if (driven.mouseSent) {
+    FEnv.SendReport(driven.target, released.BuildReport(kReportMouse).span());
+  }
+  if (driven.touchSent) {
+    const auto touch = Counted(FHid.TouchList(), FHid.TouchCount());
+    released.TouchSet(kUsageX, ValueOf(touch, kUsageX));
+    released.TouchSet(kUsageY, ValueOf(touch, kUsageY));
+    FEnv.SendReport(driven.target, released.BuildReport(kReportTouch).span());
+  }
+}
+
+void DirectControl::SelectionChanged() {
+  if (!FDriven) return;
+  const std::optional<ForwardTarget> selected = FEnv.SelectedTarget();
+  if (selected && SameTarget(*selected, FDriven->target)) return;
+  if (InputHeld()) {
+    ClearInputState();
+  } else {
+    FDriven.reset();
+  }
+}
+
+bool DirectControl::InputHeld() const {
+  for (std::int32_t i = 0; i < FHid.KeyCount(); ++i) {
+    if (FHid.KeyList()[i].usage != 0) return true;
+  }
+  for (const TUsageValue& entry : Counted(FHid.MouseList(), FHid.MouseCount())) {
+    if (IsMouseButton(entry.usage) && entry.value > 0) return true;
+  }
+  for (const TUsageValue& entry : Counted(FHid.TouchList(), FHid.TouchCount())) {
+    if (IsTouchContact(entry.usage) && entry.value > 0) return true;
+  }
+  return false;
+}
+
+void DirectControl::Send(int kind) {
+  const std::optional<ForwardTarget> target = FEnv.SelectedTarget();
+  if (!target) return;
+  RememberTarget(*target, kind);
+  FEnv.SendReport(*target, FHid.BuildReport(kind).span());
+}
+
+void DirectControl::RememberTarget(const ForwardTarget& target, int kind) {
+  if (!FDriven || !SameTarget(FDriven->target, target)) FDriven = TDrivenTarget{target};
+  if (kind == kReportMouse) FDriven->mouseSent = true;
+  if (kind == kReportTouch) FDriven->touchSent = true;
+}
+
+TTouchPoint DirectControl::ScreenToTouch(std::int32_t x, std::int32_t y) const {
+  return zek::ScreenToTouch(x, y, FEnv.ScreenSize());
+}
+
+}  // namespace zek
