@@ -1,0 +1,183 @@
+#include "ui/device_tree.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/texts.h"
+
+namespace zek {
+namespace {
+
+constexpr std::string_view kNodeTextSeparator = "-";
+constexpr std::array<std::string_view, kSlotCount> kNewSlotTexts = {"0", "1", "2"};
+
+}  // namespace
+
+std::string SlotText(const TDevPara& entry, int slot) {
+  const auto k = static_cast<std::size_t>(slot);
+  if (!entry.connected[k]) return std::string(texts::kSlotIdle);
+  std::string text(entry.secured[k] ? texts::kSlotConnected : texts::kSlotConnecting);
+  if (entry.rssi[k] < 0) {
+    text += texts::kRssiPrefix;
+    text += std::to_string(entry.rssi[k]);
+    text += texts::kRssiSuffix;
+  }
+  return text;
+}
+
+std::string DeviceNodeText(const TDevPara& entry, std::string_view serial) {
+  if (entry.bleName != texts::kDefaultBleName) return entry.bleName;
+  std::string text(texts::kDefaultBleName);
+  text += kNodeTextSeparator;
+  text += serial;
+  return text;
+}
+
+DeviceTree::DeviceTree(PanelView& view, SwitchControl& switches)
+    : view_(view), switches_(switches) {}
+
+std::shared_ptr<TDevPara> DeviceTree::EntryOf(const DeviceNode& node) const {
+  std::shared_ptr<TDevPara> entry = node.entry.lock();
+  if (!entry || engine_->IndexOf(entry.get()) < 0) return nullptr;
+  return entry;
+}
+
+const DeviceTree::DeviceNode* DeviceTree::NodeOf(int index) const {
+  const std::shared_ptr<TDevPara> wanted = engine_->EntryAt(index);
+  if (!wanted) return nullptr;
+  const auto found = std::find_if(nodes_.begin(), nodes_.end(), [&](const DeviceNode& node) {
+    return node.entry.lock() == wanted;
+  });
+  return found == nodes_.end() ? nullptr : &*found;
+}
+
+void DeviceTree::AddDeviceNode(int index) {
+  const std::shared_ptr<TDevPara> entry = engine_->EntryAt(index);
+  if (!entry) return;
+  const THIDdeviceInfo& info = engine_->HIDDeviceList()[static_cast<std::size_t>(index)];
+  std::string text = info.ProductString;
+  text += kNodeTextSeparator;
+  text += info.SerialNumberString;
+
+  DeviceNode node;
+  node.node = view_.AddTreeNode(kNoNode, text);
+  node.entry = entry;
+  for (std::size_t k = 0; k < node.slots.size(); ++k) {
+    node.slots[k] = view_.AddTreeNode(node.node, kNewSlotTexts[k]);
+  }
+  nodes_.push_back(node);
+}
+
+bool DeviceTree::HasDeviceNode(int index) const {
+  return NodeOf(index) != nullptr;
+}
+
+void DeviceTree::DeleteNodesOfRemovedDevices() {
+  std::erase_if(nodes_, [this](const DeviceNode& node) {
+    if (EntryOf(node)) return false;
+    view_.DeleteTreeNode(node.node);  // the slot nodes go with it
+    return true;
+  });
+}
+
+void DeviceTree::SelectDeviceNode(int index) {
+  if (const DeviceNode* node = NodeOf(index)) view_.SelectTreeNode(node->node);
+}
+
+void DeviceTree::RefreshTreeImages() {
+  for (const DeviceNode& node : nodes_) {
+    // Nodes of devices that just left the table wait for their pruning.
+    if (const std::shared_ptr<TDevPara> entry = EntryOf(node)) SetImages(node, *entry);
+  }
+}
+
+void DeviceTree::SetImages(const DeviceNode& node, const TDevPara& entry) {
+  if (!entry.thread) {
+    view_.SetTreeNodeImages(node.node, kImageDeviceStopped, kImageDeviceStopped);
+    for (const NodeId slot : node.slots) {
+      view_.SetTreeNodeImages(slot, kImageSlotMissing, kImageSlotMissing);
+    }
+    return;
+  }
+  view_.SetTreeNodeImages(node.node, kImageDevice, kImageDeviceSelected);
+  const bool device_node_selected = view_.SelectedTreeNode() == node.node;
+  for (std::size_t k = 0; k < node.slots.size(); ++k) {
+    // A slot still connecting counts as connected for its picture.
+    if (static_cast<std::int32_t>(k) >= entry.subs) {
+      view_.SetTreeNodeImages(node.slots[k], kImageSlotMissing, kImageSlotMissingSelected);
+    } else if (entry.connected[k]) {
+      view_.SetTreeNodeImages(
+          node.slots[k], device_node_selected ? kImageSlotConnectedSelected : kImageSlotConnected,
+          kImageSlotConnectedSelected);
+    } else {
+      view_.SetTreeNodeImages(node.slots[k], kImageSlotIdle, kImageSlotIdleSelected);
+    }
+  }
+}
+
+void DeviceTree::RefreshDeviceNode(int index) {
+  const DeviceNode* node = NodeOf(index);
+  if (node == nullptr) return;
+  const std::shared_ptr<TDevPara> entry = engine_->EntryAt(index);
+  const THIDdeviceInfo& info = engine_->HIDDeviceList()[static_cast<std::size_t>(index)];
+  view_.SetTreeNodeText(node->node, DeviceNodeText(*entry, info.SerialNumberString));
+  ShowSlotTexts(*node, *entry);
+  RefreshTreeImages();
+  if (entry == engine_->CurDevPara()) ShowScriptState(*entry);
+}
+
+void DeviceTree::ShowSlotTexts(const DeviceNode& node, const TDevPara& entry) {
+  const int shown = std::clamp(entry.subs, 0, kSlotCount);
+  for (int k = 0; k < kSlotCount; ++k) {
+    view_.SetTreeNodeText(node.slots[static_cast<std::size_t>(k)],
+                          k < shown ? SlotText(entry, k) : std::string(texts::kSlotDisabled));
+  }
+}
+
+void DeviceTree::ShowScriptState(const TDevPara& entry) {
+  // Its click handler runs and sends nothing: the switch now equals isRunScript.
+  switches_.Set(Switch::Script, entry.isRunScript);
+  std::string loop(texts::kLoopCountPrefix);
+  loop += std::to_string(entry.repeatCount);
+  view_.SetLoopCountText(loop);
+}
+
+void DeviceTree::RepaintTree() {
+  view_.RepaintTree();
+}
+
+void DeviceTree::ClearTree() {
+  view_.ClearTree();
+  nodes_.clear();
+}
+
+void DeviceTree::ShowScriptWritten(std::string_view text) {
+  view_.ShowMessage(texts::kCaptionScript, text, BoxIcon::Information);
+}
+
+std::optional<DeviceTree::Hit> DeviceTree::Find(NodeId node) const {
+  if (node == kNoNode) return std::nullopt;
+  for (const DeviceNode& device : nodes_) {
+    std::int32_t slot = kAllSlots;
+    if (device.node != node) {
+      const auto found = std::find(device.slots.begin(), device.slots.end(), node);
+      if (found == device.slots.end()) continue;
+      slot = static_cast<std::int32_t>(found - device.slots.begin());
+    }
+    std::shared_ptr<TDevPara> entry = EntryOf(device);
+    if (!entry) return std::nullopt;
+    return Hit{std::move(entry), device.node, slot};
+  }
+  return std::nullopt;
+}
+
+std::optional<DeviceTree::Hit> DeviceTree::First() const {
+  for (const DeviceNode& device : nodes_) {
+    if (std::shared_ptr<TDevPara> entry = EntryOf(device)) {
+      return Hit{std::move(entry), device.node, kAllSlots};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zek

@@ -1,0 +1,93 @@
+// The device tree: one node per device of the table, in table order, with its
+// three slot nodes; texts and pictures that tell each device's and slot's state.
+// Each device node holds its entry weakly, so a freed entry is never touched and
+// never taken for a new device that happens to reuse its memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/device_engine.h"
+#include "core/device_tree_sink.h"
+#include "ui/panel_view.h"
+#include "ui/switch_control.h"
+
+namespace zek {
+
+// The tree's picture indexes.
+enum TreeImage : int {
+  kImageDeviceStopped = 0,
+  kImageDevice = 1,
+  kImageDeviceSelected = 2,
+  kImageSlotIdle = 3,
+  kImageSlotIdleSelected = 4,
+  kImageSlotConnected = 5,
+  kImageSlotConnectedSelected = 6,
+  kImageSlotMissing = 7,
+  kImageSlotMissingSelected = 8,
+};
+
+class DeviceTree final : public DeviceTreeSink {
+ public:
+  // A node of the tree resolved to its device: the entry (in the table), the
+  // device node, and the slot (kAllSlots for the device node itself).
+  struct Hit {
+    std::shared_ptr<TDevPara> entry;
+    NodeId deviceNode = kNoNode;
+    std::int32_t slot = kAllSlots;
+  };
+
+  DeviceTree(PanelView& view, SwitchControl& switches);
+
+  // The engine whose table the nodes are bound to; set before any other call.
+  void Attach(const DeviceEngine& engine) { engine_ = &engine; }
+
+  // DeviceTreeSink.
+  void AddDeviceNode(int index) override;
+  bool HasDeviceNode(int index) const override;
+  void DeleteNodesOfRemovedDevices() override;
+  void SelectDeviceNode(int index) override;
+  void RefreshTreeImages() override;
+  void RefreshDeviceNode(int index) override;
+  void RepaintTree() override;
+  void ClearTree() override;
+  void ShowScriptWritten(std::string_view text) override;
+
+  // The node's device and slot; nullopt for a node that is not (or no longer)
+  // bound to a device of the table.
+  std::optional<Hit> Find(NodeId node) const;
+  // The first device node of the tree whose device is in the table.
+  std::optional<Hit> First() const;
+
+ private:
+  struct DeviceNode {
+    NodeId node = kNoNode;
+    std::weak_ptr<TDevPara> entry;
+    std::array<NodeId, kSlotCount> slots{};
+  };
+
+  // The node's entry while its device is in the table; null otherwise.
+  std::shared_ptr<TDevPara> EntryOf(const DeviceNode& node) const;
+  const DeviceNode* NodeOf(int index) const;
+  void SetImages(const DeviceNode& node, const TDevPara& entry);
+  void ShowSlotTexts(const DeviceNode& node, const TDevPara& entry);
+  // The script page follows the selected device: run switch and loop counter.
+  void ShowScriptState(const TDevPara& entry);
+
+  PanelView& view_;
+  SwitchControl& switches_;
+  const DeviceEngine* engine_ = nullptr;
+  std::vector<DeviceNode> nodes_;
+};
+
+// "已连接  RSSI: -60dB", "正在连接", "空闲": the text of slot k of a device.
+std::string SlotText(const TDevPara& entry, int slot);
+// The device node's text: the Bluetooth name, or "ZEK-" + serial number while the
+// device carries its default name.
+std::string DeviceNodeText(const TDevPara& entry, std::string_view serial);
+
+}  // namespace zek

@@ -1,0 +1,194 @@
+#include "ui/panel_controller.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "common/texts.h"
+#include "core/senders.h"
+#include "protocol/commands.h"
+#include "ui/handler_guard.h"
+#include "ui/media_keys.h"
+
+namespace zek {
+namespace {
+
+constexpr std::array<CheckBox, 3> kDirectOptions = {CheckBox::Keyboard, CheckBox::Mouse,
+                                                    CheckBox::Touch};
+
+}  // namespace
+
+PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams seams)
+    : view_(view),
+      switches_(view),
+      tree_(view, switches_),
+      engine_(std::move(seams.engine), tree_, timer),
+      scripts_(view, engine_, switches_, seams.files),
+      settings_(view, engine_),
+      screen_size_(std::move(seams.screenSize)),
+      direct_(hid_, *this),
+      owner_(seams.hooks) {
+  if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
+  tree_.Attach(engine_);
+  switches_.SetClickHandler([this](Switch which) { OnSwitchClick(which); });
+}
+
+PanelController::~PanelController() = default;
+
+void PanelController::FormCreate() {
+  RunGuarded(view_, [this] {
+    view_.SetOuterSize(kMinOuterWidth, kMinOuterHeight);
+    ShowInitialControls();
+    // The script keyword tables are constants: there is nothing to build.
+    for (int i = 0; i < kMediaKeyCount; ++i) {
+      view_.SetMediaKeyCaption(i, kMediaKeys[static_cast<std::size_t>(i)].caption);
+    }
+    view_.SetDownloadEnabled(false);
+    engine_.FormCreateDeviceStep();
+    engine_.CompleteStartup();
+    direct_.CreateHooks(owner_);
+  });
+}
+
+void PanelController::ShowInitialControls() {
+  view_.SetSwitchOn(Switch::Script, false);
+  view_.SetSwitchOn(Switch::Direct, false);
+  view_.SetChecked(CheckBox::Keyboard, true);
+  view_.SetChecked(CheckBox::Mouse, false);
+  view_.SetChecked(CheckBox::Touch, false);
+  view_.SetCheckBoxEnabled(CheckBox::Keyboard, true);
+  view_.SetCheckBoxEnabled(CheckBox::Mouse, true);
+  view_.SetCheckBoxEnabled(CheckBox::Touch, false);
+  view_.SetHintVisible(false);
+  std::string loop(texts::kLoopCountPrefix);
+  loop += '0';
+  view_.SetLoopCountText(loop);
+}
+
+void PanelController::FormClose() {
+  RunGuarded(view_, [this] {
+    if (closed_) return;
+    closed_ = true;
+    // The host hears every key and button released while the device still listens.
+    direct_.EndForwarding();
+    engine_.FormCloseDeviceStep();
+    direct_.ShutdownHooks();
+    engine_.StopStatusTimer();
+  });
+}
+
+void PanelController::TreeMouseDown(MouseButton button, NodeId hit, ScreenPoint at) {
+  RunGuarded(view_, [&] { tvDeviceMouseDown(button, hit, at); });
+}
+
+void PanelController::SwitchClicked(Switch which) {
+  RunGuarded(view_, [&] { OnSwitchClick(which); });
+}
+
+void PanelController::OnSwitchClick(Switch which) {
+  if (which == Switch::Script) {
+    scripts_.tsScriptClick();
+  } else {
+    tsDirectClick();
+  }
+}
+
+void PanelController::CheckBoxClicked(CheckBox which) {
+  RunGuarded(view_, [&] {
+    if (which == CheckBox::Mouse) cbMouseClick();
+  });
+}
+
+void PanelController::MediaKeyClicked(int index) {
+  RunGuarded(view_, [&] { ActionConsumerExecute(engine_, hid_, MediaKeyCode(index)); });
+}
+
+void PanelController::OpenFileClicked() {
+  RunGuarded(view_, [this] { scripts_.ActionOpenFileExecute(); });
+}
+
+void PanelController::DownloadClicked() {
+  RunGuarded(view_, [this] {
+    if (view_.DownloadEnabled()) scripts_.ActionDownloadFileExecute();
+  });
+}
+
+void PanelController::EraseScriptClicked() {
+  RunGuarded(view_, [this] { scripts_.ActionEraseScriptExecute(); });
+}
+
+void PanelController::TimerTick() {
+  RunGuarded(view_, [this] {
+    if (!closed_) engine_.Timer1Timer();
+  });
+}
+
+void PanelController::DeviceChange() {
+  RunGuarded(view_, [this] {
+    // After the close the readers are gone for good; none may start again.
+    if (closed_) return;
+    engine_.ReconcileDevices();
+    direct_.SelectionChanged();
+  });
+}
+
+void PanelController::tsDirectClick() {
+  const bool on = view_.SwitchOn(Switch::Direct);
+  if (on) {
+    switches_.Set(Switch::Script, false);
+    direct_.SwitchOn();  // a hook the system refuses ends the handler here
+  } else {
+    direct_.SwitchOff();
+  }
+  view_.SetStatusText({});
+  view_.SetHintVisible(on);
+  // The options can change only while direct control is off.
+  for (const CheckBox option : kDirectOptions) view_.SetCheckBoxEnabled(option, !on);
+}
+
+void PanelController::cbMouseClick() {
+  view_.SetCheckBoxEnabled(CheckBox::Touch, view_.Checked(CheckBox::Mouse));
+}
+
+bool PanelController::KeyboardChecked() const {
+  return view_.Checked(CheckBox::Keyboard);
+}
+bool PanelController::MouseChecked() const {
+  return view_.Checked(CheckBox::Mouse);
+}
+bool PanelController::TouchChecked() const {
+  return view_.Checked(CheckBox::Touch);
+}
+bool PanelController::DirectOn() const {
+  return view_.SwitchOn(Switch::Direct);
+}
+
+void PanelController::SwitchDirectOff() {
+  switches_.Set(Switch::Direct, false);
+}
+
+void PanelController::SetStatusText(std::string_view text) {
+  view_.SetStatusText(text);
+}
+
+TScreenSize PanelController::ScreenSize() const {
+  return screen_size_();
+}
+
+std::optional<ForwardTarget> PanelController::SelectedTarget() const {
+  const std::shared_ptr<TDevPara>& device = engine_.CurDevPara();
+  if (!device) return std::nullopt;
+  return ForwardTarget{std::shared_ptr<void>(device), engine_.CurSub()};
+}
+
+void PanelController::SendReport(const ForwardTarget& target,
+                                 std::span<const std::uint8_t> report) {
+  const auto device = std::static_pointer_cast<TDevPara>(target.device.lock());
+  if (!device || engine_.IndexOf(device.get()) < 0) return;
+  if (const std::optional<TFrame> frame = BuildHidDataFrame(target.slot, report)) {
+    SendFrame(device.get(), *frame);
+  }
+}
+
+}  // namespace zek

@@ -1,0 +1,46 @@
+// The script page and the device's script controls: loading a script file into
+// the table and the list, writing it into the selected device, restoring the
+// device's default script, the run switch and the auto-run menu item.
+#pragma once
+
+#include "core/device_engine.h"
+#include "script/script_table.h"
+#include "ui/panel_view.h"
+#include "ui/script_file_reader.h"
+#include "ui/switch_control.h"
+
+namespace zek {
+
+class ScriptActions {
+ public:
+  ScriptActions(PanelView& view, DeviceEngine& engine, SwitchControl& switches,
+                ScriptFileReader& files)
+      : view_(view), engine_(engine), switches_(switches), files_(files) {}
+
+  // Open dialog, file, loader, list. A file that cannot be read and an argument
+  // that is no integer end it with an error (the handler's error box).
+  void ActionOpenFileExecute();
+  // Stops a running script first (the run switch goes off), then writes the
+  // table into the selected device.
+  void ActionDownloadFileExecute();
+  // The frames of the table to device; nothing for a device that cannot be
+  // reached, or for a table that is not a complete, checked script.
+  void SendScript(TDevPara* device);
+  void ActionEraseScriptExecute();
+  // The run switch changed: tells the device when its state differs.
+  void tsScriptClick();
+  // The auto-run item was chosen from the device menu, which showed shown_checked
+  // as its check mark.
+  void ActionAutoScriptExecute(bool shown_checked);
+
+  const TScriptTable& Table() const { return table_; }
+
+ private:
+  PanelView& view_;
+  DeviceEngine& engine_;
+  SwitchControl& switches_;
+  ScriptFileReader& files_;
+  TScriptTable table_;
+};
+
+}  // namespace zek

@@ -1,0 +1,69 @@
+#include "ui/tests/fake_hook_system.h"
+
+#include <gtest/gtest.h>
+
+namespace zek::uitest {
+
+THookHandle FakeHookSystem::SetHook(int id, THookProcedure proc, TModuleHandle module,
+                                    std::uint32_t thread_id) {
+  EXPECT_EQ(module, kModule);
+  EXPECT_EQ(thread_id, 0u) << "a low-level hook watches the whole desktop";
+  if (refused.contains(id)) return 0;
+  EXPECT_FALSE(live_.contains(id)) << "hook type " << id << " installed twice";
+  ++installs;
+  const THookHandle handle = next_++;
+  live_[id] = {handle, proc};
+  return handle;
+}
+
+std::intptr_t FakeHookSystem::CallNextHook(THookHandle, int, std::uintptr_t, std::intptr_t) {
+  ++nextHookCalls;
+  return 0;
+}
+
+bool FakeHookSystem::Unhook(THookHandle hook) {
+  for (auto it = live_.begin(); it != live_.end(); ++it) {
+    if (it->second.handle != hook) continue;
+    const int id = it->first;
+    live_.erase(it);
+    unhooked.push_back(id);
+    if (onUnhook) onUnhook(id);
+    return true;
+  }
+  ADD_FAILURE() << "unhooking a hook that is not installed";
+  return false;
+}
+
+bool FakeHookSystem::GetKeyboardState(TKeyboardState& state) {
+  state.fill(0);
+  return true;
+}
+
+std::optional<std::intptr_t> FakeHookSystem::Deliver(int id, std::uint32_t message,
+                                                     const void* record) {
+  const auto found = live_.find(id);
+  if (found == live_.end()) return std::nullopt;
+  constexpr int kHcAction = 0;
+  return found->second.proc(kHcAction, message, reinterpret_cast<std::intptr_t>(record));
+}
+
+std::optional<std::intptr_t> FakeHookSystem::Key(std::uint32_t scan, bool extended, bool release,
+                                                 std::uint32_t time) {
+  TKbdLlHookStruct record;
+  record.scanCode = scan;
+  record.flags = (extended ? kLlkhfExtended : 0) | (release ? kLlkhfUp : 0);
+  record.time = time;
+  return Deliver(kHookKeyboardLowLevel, release ? kWmKeyUp : kWmKeyDown, &record);
+}
+
+std::optional<std::intptr_t> FakeHookSystem::Mouse(std::uint32_t message, std::int32_t x,
+                                                   std::int32_t y, std::uint32_t time,
+                                                   std::uint32_t data) {
+  TMsLlHookStruct record;
+  record.pt = {x, y};
+  record.mouseData = data;
+  record.time = time;
+  return Deliver(kHookMouseLowLevel, message, &record);
+}
+
+}  // namespace zek::uitest
