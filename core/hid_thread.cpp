@@ -1,0 +1,179 @@
+#include "core/hid_thread.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace zek {
+namespace {
+
+std::atomic<int> live_threads{0};
+
+void ThreadEnded() {
+  live_threads.fetch_sub(1, std::memory_order_acq_rel);
+  live_threads.notify_all();
+}
+
+// Sendstring and Send report a write that did not complete as 0 bytes written.
+std::int32_t BytesOrZero(std::int32_t result) {
+  return (result == kWriteTimedOut || result == kWriteAbandoned) ? 0 : result;
+}
+
+}  // namespace
+
+std::shared_ptr<THIDthread> THIDthread::Create(std::shared_ptr<HidPort> port,
+                                               std::shared_ptr<Clock> clock,
+                                               ThreadPriorityHook raise_priority) {
+  std::shared_ptr<THIDthread> thread(
+      new THIDthread(std::move(port), std::move(clock), std::move(raise_priority)));
+  live_threads.fetch_add(1, std::memory_order_acq_rel);
+  try {
+    std::thread(&THIDthread::Run, thread).detach();
+  } catch (...) {
+    ThreadEnded();
+    throw;
+  }
+  return thread;
+}
+
+THIDthread::THIDthread(std::shared_ptr<HidPort> port, std::shared_ptr<Clock> clock,
+                       ThreadPriorityHook raise_priority)
+    : port_(std::move(port)),
+      clock_(std::move(clock)),
+      raise_priority_(std::move(raise_priority)),
+      FActiveDevice(std::make_shared<const THIDdeviceInfo>()) {}
+
+THIDthread::~THIDthread() {
+  port_->Close();
+}
+
+// The body owns one reference; whoever drops the last one frees the object. The
+// count falls only after that, so a test that sees 0 sees every reader freed.
+void THIDthread::Run(std::shared_ptr<THIDthread> self) {
+  try {
+    if (self->raise_priority_) self->raise_priority_();
+    self->Execute();
+  } catch (...) {
+    // Nothing may leave a thread body; the reader simply ends.
+  }
+  self.reset();
+  ThreadEnded();
+}
+
+void THIDthread::Execute() {
+  while (!terminated_.load(std::memory_order_acquire)) {
+    if (!port_->IsOpen()) {
+      clock_->SleepFor(kReaderSleepClosed);
+      continue;
+    }
+    std::shared_ptr<const THIDdeviceInfo> device;
+    std::shared_ptr<const THIDcallBack> callback;
+    {
+      std::lock_guard lock(wiring_mutex_);
+      device = FActiveDevice;
+      callback = HIDcallback;
+    }
+    if (!callback || !*callback) {
+      clock_->SleepFor(kReaderSleepNoCallback);
+      continue;
+    }
+    THIDbuffer data{};
+    if (ReadReport(data, std::min<std::size_t>(device->BufferSize, kMaxReadLength))) {
+      (*callback)(*device, data);
+    } else {
+      clock_->SleepFor(kReaderSleepAfterEmptyRead);
+    }
+  }
+  HIDCloseDevice();
+}
+
+bool THIDthread::ReadReport(THIDbuffer& destination, std::size_t length) {
+  if (!port_->IsOpen()) return false;
+  THIDreport report{};
+  if (!port_->Read(report, length, kIoWaitLimit)) return false;
+  std::copy(report.begin() + 1, report.end(), destination.begin());
+  return true;
+}
+
+void THIDthread::Terminate() {
+  terminated_.store(true, std::memory_order_release);
+}
+
+bool THIDthread::Terminated() const {
+  return terminated_.load(std::memory_order_acquire);
+}
+
+THIDdeviceInfo THIDthread::ActiveDevice() const {
+  std::lock_guard lock(wiring_mutex_);
+  return *FActiveDevice;
+}
+
+void THIDthread::SetActiveDevice(THIDdeviceInfo device) {
+  HIDCloseDevice();
+  auto record = std::make_shared<const THIDdeviceInfo>(std::move(device));
+  std::lock_guard lock(wiring_mutex_);
+  FActiveDevice = std::move(record);
+}
+
+void THIDthread::SetHIDcallback(THIDcallBack callback) {
+  std::shared_ptr<const THIDcallBack> wired;
+  if (callback) wired = std::make_shared<const THIDcallBack>(std::move(callback));
+  std::lock_guard lock(wiring_mutex_);
+  HIDcallback = std::move(wired);
+}
+
+void THIDthread::HIDOpenDevice() {
+  HIDCloseDevice();
+  port_->Open(ActiveDevice().SymLink);
+}
+
+void THIDthread::HIDCloseDevice() {
+  port_->Close();
+}
+
+bool THIDthread::IsOpen() const {
+  return port_->IsOpen();
+}
+
+std::int32_t THIDthread::WriteIfOpen(const THIDreport& report) {
+  if (!port_->IsOpen()) return kWriteClosed;
+  return port_->Write(report, kIoWaitLimit);
+}
+
+std::int32_t THIDthread::SendReport(const THIDreport& report) {
+  const THIDreport copy = report;
+  return WriteIfOpen(copy);
+}
+
+std::int32_t THIDthread::Sendstring(std::uint8_t id, std::u16string_view data) {
+  THIDreport report{};
+  report[0] = id;
+  const std::size_t units = std::min(data.size(), kReportDataSize);
+  for (std::size_t i = 0; i < units; ++i) report[1 + i] = static_cast<std::uint8_t>(data[i]);
+  return BytesOrZero(WriteIfOpen(report));
+}
+
+std::int32_t THIDthread::Send(std::uint8_t id, const THIDbuffer& data, std::size_t size) {
+  THIDreport report{};
+  report[0] = id;
+  const std::size_t count = std::min(size, kReportDataSize);
+  std::copy_n(data.begin(), count, report.begin() + 1);
+  return BytesOrZero(WriteIfOpen(report));
+}
+
+bool THIDthread::Request(const THIDreport& data) {
+  if (!port_->IsOpen()) return false;
+  const THIDreport copy = data;
+  return port_->GetInputReport(copy);
+}
+
+int THIDthread::LiveCount() {
+  return live_threads.load(std::memory_order_acquire);
+}
+
+void THIDthread::WaitUntilNoneLive() {
+  for (int n = LiveCount(); n != 0; n = LiveCount()) live_threads.wait(n);
+}
+
+}  // namespace zek
