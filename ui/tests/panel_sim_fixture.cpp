@@ -104,6 +104,10 @@ bool PanelSimTest::PumpUntilServed() {
   });
 }
 
+void PanelSimTest::Deliver(const sim::SimDevice& device, const THIDbuffer& message) {
+  panel_->Engine().ApplyDeviceReport(device.Identity().serialNumber, message);
+}
+
 void PanelSimTest::Click(NodeId node, MouseButton button, ScreenPoint at) {
   panel_->TreeMouseDown(button, node, at);
 }
@@ -134,6 +138,23 @@ Bytes FrameBytes(std::uint8_t code, const Bytes& payload) {
   }
   frame.push_back(check);
   return frame;
+}
+
+}  // namespace zek::uitest
+
+namespace zek::uitest {
+
+THIDbuffer DeviceMessage(std::uint8_t code, const Bytes& payload) {
+  THIDbuffer message{};
+  message[0] = code;
+  message[1] = static_cast<std::uint8_t>(payload.size());
+  std::uint8_t check = message[0] ^ message[1];
+  for (std::size_t i = 0; i < payload.size(); ++i) {
+    message[2 + i] = payload[i];
+    check ^= payload[i];
+  }
+  message[2 + payload.size()] = check;
+  return message;
 }
 
 }  // namespace zek::uitest

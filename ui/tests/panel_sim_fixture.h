@@ -96,6 +96,8 @@ class PanelSimTest : public ::testing::Test {
   bool PumpUntilServed();
 
   std::shared_ptr<TDevPara> EntryOf(const sim::SimDevice& device) const;
+  // A message as if the device had sent it, applied on the UI thread.
+  void Deliver(const sim::SimDevice& device, const THIDbuffer& message);
   DeviceEngine& Engine() { return panel_->Engine(); }
 
   // Tree clicks on the device node of table position `device`, or on its slot.
@@ -123,5 +125,7 @@ class PanelSimTest : public ::testing::Test {
 
 // A frame written out: report ID 0, code, length, payload, XOR check byte.
 Bytes FrameBytes(std::uint8_t code, const Bytes& payload);
+// A device message written out: code, length, payload, XOR check byte.
+THIDbuffer DeviceMessage(std::uint8_t code, const Bytes& payload);
 
 }  // namespace zek::uitest

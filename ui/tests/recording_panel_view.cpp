@@ -15,6 +15,7 @@ void RecordingPanelView::SetMediaKeyCaption(int index, std::string_view caption)
 }
 
 NodeId RecordingPanelView::AddTreeNode(NodeId parent, std::string_view text) {
+  ++treeWrites;
   const NodeId node = next_++;
   nodes[node] = TreeNode{parent, std::string(text), -1, -1, {}};
   if (parent == kNoNode) {
@@ -26,6 +27,7 @@ NodeId RecordingPanelView::AddTreeNode(NodeId parent, std::string_view text) {
 }
 
 void RecordingPanelView::DeleteTreeNode(NodeId node) {
+  ++treeWrites;
   const auto found = nodes.find(node);
   ASSERT_NE(found, nodes.end()) << "deleting an unknown node";
   for (const NodeId child : std::vector<NodeId>(found->second.children)) DeleteTreeNode(child);
@@ -40,23 +42,27 @@ void RecordingPanelView::DeleteTreeNode(NodeId node) {
 }
 
 void RecordingPanelView::ClearTree() {
+  ++treeWrites;
   nodes.clear();
   roots.clear();
   selected = kNoNode;
 }
 
 void RecordingPanelView::SetTreeNodeText(NodeId node, std::string_view text) {
+  ++treeWrites;
   ASSERT_TRUE(nodes.contains(node)) << "text of an unknown node";
   nodes.at(node).text = text;
 }
 
 void RecordingPanelView::SetTreeNodeImages(NodeId node, int image, int selected_image) {
+  ++treeWrites;
   ASSERT_TRUE(nodes.contains(node)) << "images of an unknown node";
   nodes.at(node).image = image;
   nodes.at(node).selectedImage = selected_image;
 }
 
 void RecordingPanelView::SelectTreeNode(NodeId node) {
+  ++treeWrites;
   ASSERT_TRUE(node == kNoNode || nodes.contains(node)) << "selecting an unknown node";
   selected = node;
 }

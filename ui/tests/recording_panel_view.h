@@ -100,6 +100,7 @@ class RecordingPanelView final : public PanelView {
   std::vector<NodeId> roots;
   NodeId selected = kNoNode;
   int repaints = 0;
+  int treeWrites = 0;  // calls that change a node, the selection or the tree
   // Each switch starts on and each box checked, so that a behaviour that leaves
   // the window's initial state alone shows up.
   std::array<bool, 2> switches{true, true};
