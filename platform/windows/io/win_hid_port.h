@@ -1,0 +1,61 @@
+// HidPort over a Win32 file handle opened for overlapped I/O: one event and one
+// OVERLAPPED record per read and per write, so that the reader thread's pending read
+// and a write from the UI thread never interfere.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/hid_api.h"
+#include "core/hid_port.h"
+
+namespace zek::win {
+
+// The two calls that decide how an I/O ends. Tests replace them to make a wait
+// report a time-out or abandonment that a real pipe would not produce on cue, or
+// to make event creation fail.
+struct IoWaitCalls {
+  HANDLE (*CreateIoEvent)() = nullptr;  // manual reset, not signalled; nullptr on failure
+  DWORD (*Wait)(HANDLE event, DWORD milliseconds) = nullptr;
+
+  static IoWaitCalls System();
+};
+
+class WinHidPort final : public HidPort {
+ public:
+  using GetInputReportFunction = decltype(HidApi::HidD_GetInputReport);
+
+  // get_input_report comes from the bound hid.dll table; nullptr when unbound.
+  explicit WinHidPort(GetInputReportFunction get_input_report = nullptr,
+                      IoWaitCalls calls = IoWaitCalls::System());
+  ~WinHidPort() override;
+
+  WinHidPort(const WinHidPort&) = delete;
+  WinHidPort& operator=(const WinHidPort&) = delete;
+
+  void Open(const std::string& path) override;
+  void Close() override;
+  bool IsOpen() const override;
+  bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
+  std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
+  bool GetInputReport(const THIDreport& report) override;
+
+ private:
+  class OpenHandle;
+  struct IoOutcome;
+
+  std::shared_ptr<OpenHandle> Acquire() const;
+  IoOutcome FinishIo(OpenHandle& handle, OVERLAPPED& overlapped, DWORD wait_result);
+
+  const GetInputReportFunction get_input_report_;
+  const IoWaitCalls calls_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<OpenHandle> handle_;  // nullptr while closed
+};
+
+}  // namespace zek::win
