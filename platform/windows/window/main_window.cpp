@@ -1,0 +1,913 @@
+#include "platform/windows/window/main_window.h"
+
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "common/texts.h"
+#include "platform/windows/window/guard.h"
+#include "platform/windows/window/input_query.h"
+#include "platform/windows/window/pictures.h"
+#include "platform/windows/window/switch_button.h"
+#include "platform/windows/window/wide_text.h"
+
+namespace zek::win {
+namespace {
+
+constexpr wchar_t kPageClass[] = L"ZekPanelPage";
+constexpr wchar_t kFontFace[] = L"Segoe UI";
+constexpr int kMainFontHeight = -12;  // character height
+constexpr int kLabelFontHeight = 20;  // character cell
+constexpr int kHintFontHeight = -13;  // character height
+constexpr int kTreeIndent = 35;
+constexpr int kStatusPanelWidth = 279;
+constexpr UINT_PTR kTreeSubclassId = 1;
+constexpr int kPageScript = 0;
+constexpr int kPageDirect = 1;
+constexpr std::array<int, 5> kListColumnWidths = {100, 50, 50, 50, 0};  // the last takes the rest
+constexpr std::size_t kOpenPathCapacity = 32768;
+
+const std::array<std::string_view, 5> kListColumns = {
+    texts::kListColumnCommand, texts::kListColumnArg1, texts::kListColumnArg2,
+    texts::kListColumnArg3, texts::kListColumnNote};
+
+// The device menu, top to bottom. An entry without a caption is a separator.
+struct MenuEntry {
+  PopupItem item;
+  std::string_view caption;
+  bool visible;
+};
+const MenuEntry kDeviceMenu[] = {
+    {PopupItem::AutoScript, texts::kActionAutoScript, true},        // popMenuAutoScript
+    {PopupItem::None, {}, true},                                    // N27
+    {PopupItem::SetBleName, texts::kActionSetBleName, true},        // N28
+    {PopupItem::SetBleVidPid, texts::kActionSetBleVidPid, true},    // VIDPID1
+    {PopupItem::SetBlePassKey, texts::kActionSetBlePassKey, true},  // N29
+    {PopupItem::SetMoveStep, texts::kActionSetMoveStep, false},     // popMenuSetStep, never shown
+    {PopupItem::None, {}, true},                                    // N1
+    {PopupItem::Reset, texts::kActionReset, true},                  // N2
+};
+
+// Menu command of an item; 0 is what TrackPopupMenu returns when nothing is chosen.
+UINT MenuCommand(PopupItem item) {
+  return static_cast<UINT>(item);
+}
+
+PopupItem MenuItemOfCommand(UINT command) {
+  for (const MenuEntry& entry : kDeviceMenu) {
+    if (entry.item != PopupItem::None && MenuCommand(entry.item) == command) return entry.item;
+  }
+  return PopupItem::None;
+}
+
+HFONT MakeFont(int height) {
+  LOGFONTW font{};
+  font.lfHeight = height;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = CLEARTYPE_QUALITY;
+  wcscpy_s(font.lfFaceName, kFontFace);
+  return CreateFontIndirectW(&font);
+}
+
+void RegisterClasses(HINSTANCE instance, WNDPROC window_proc, WNDPROC page_proc) {
+  const std::wstring main_class = Wide(texts::kMainWindowClass);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(instance, main_class.c_str(), &existing)) return;
+
+  WNDCLASSEXW window{};
+  window.cbSize = sizeof(window);
+  window.style = CS_DBLCLKS;
+  window.hInstance = instance;
+  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window.lpszClassName = main_class.c_str();
+  window.lpfnWndProc = window_proc;
+  if (!RegisterClassExW(&window)) throw std::runtime_error("RegisterClassExW failed");
+
+  WNDCLASSEXW page{};
+  page.cbSize = sizeof(page);
+  page.hInstance = instance;
+  page.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  page.lpszClassName = kPageClass;
+  page.lpfnWndProc = page_proc;
+  if (!RegisterClassExW(&page)) throw std::runtime_error("RegisterClassExW failed");
+}
+
+int TextWidth(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+void Place(HWND control, const PixelRect& rect) {
+  SetWindowPos(control, nullptr, rect.left, rect.top, rect.width, rect.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  INITCOMMONCONTROLSEX init{};
+  init.dwSize = sizeof(init);
+  init.dwICC = ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+               ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&init);
+}
+
+MainWindow::~MainWindow() {
+  if (HWND hwnd = hwnd_.load()) DestroyWindow(hwnd);
+}
+
+void MainWindow::Create(PanelEvents& events, std::function<void()> on_wake, int show_command) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterClasses(instance, WindowProc, PageProc);
+  events_ = &events;
+  on_wake_ = std::move(on_wake);
+
+  const std::wstring class_name = Wide(texts::kMainWindowClass);
+  const std::wstring caption = Wide(texts::kMainWindowCaption);
+  const PixelSize initial = MinimumOuterSize(static_cast<int>(GetDpiForSystem()));
+  HWND hwnd = CreateWindowExW(0, class_name.c_str(), caption.c_str(),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              initial.width, initial.height, nullptr, nullptr, instance, this);
+  if (hwnd == nullptr) throw std::runtime_error("CreateWindowExW failed");
+  CentreOnDesktop();
+  ShowWindow(hwnd, show_command);
+  UpdateWindow(hwnd);
+}
+
+int MainWindow::RunMessageLoop() {
+  if (hwnd_.load() == nullptr) return 0;
+  running_loop_ = true;
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (PreTranslateMessage(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  running_loop_ = false;
+  return static_cast<int>(message.wParam);
+}
+
+bool MainWindow::PostWake() const {
+  HWND hwnd = hwnd_.load();
+  return hwnd != nullptr && PostMessageW(hwnd, kWakeMessage, 0, 0) != 0;
+}
+
+HWND MainWindow::control(ControlId id) const {
+  const auto found = controls_.find(static_cast<int>(id));
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+// ---------------------------------------------------------------------------------
+// Window procedures.
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+    self->dpi_ = static_cast<int>(GetDpiForWindow(hwnd));
+  }
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return GuardedCall(hwnd, [&] { return self->HandleMessage(message, wparam, lparam); });
+}
+
+LRESULT CALLBACK MainWindow::PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self != nullptr) {
+    LRESULT result = 0;
+    const bool handled = GuardedCall(self->handle(), [&] {
+      return self->HandleControlMessage(message, wparam, lparam, result);
+    });
+    if (handled) return result;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK MainWindow::TreeProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR subclass_id, DWORD_PTR self_data) {
+  auto* self = reinterpret_cast<MainWindow*>(self_data);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      // The event first: the tree's own handling of a button-down runs a tracking
+      // loop until the button is released.
+      GuardedCall(self->handle(), [&] { self->OnTreeButtonDown(message, lparam); });
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      // The device menu opens from the event itself; the tree's own right-button
+      // tracking and context-menu notification would only follow an empty drag.
+      SetFocus(hwnd);
+      GuardedCall(self->handle(), [&] { self->OnTreeButtonDown(message, lparam); });
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, TreeProc, subclass_id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND hwnd = hwnd_.load();
+  LRESULT result = 0;
+  if (HandleControlMessage(message, wparam, lparam, result)) return result;
+  switch (message) {
+    case WM_CREATE:
+      CreateDpiResources();
+      CreateControls();
+      ApplyDpiResources();
+      Layout();
+      timer_.Attach(hwnd);
+      events_->FormCreate();
+      return 0;
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // The system clamps every resize of a sizable window to this, programmatic
+      // ones included.
+      const PixelSize minimum = MinimumOuterSize(dpi_);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = {minimum.width, minimum.height};
+      return 0;
+    }
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header->hwndFrom == control(ControlId::Pages) && header->code == TCN_SELCHANGE) {
+        ShowPage(TabCtrl_GetCurSel(header->hwndFrom));
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      if (wparam == kStatusTimerId) events_->TimerTick();
+      return 0;
+    case WM_DEVICECHANGE:
+      events_->DeviceChange();
+      break;  // the system's default answer stands
+    case kWakeMessage:
+      if (on_wake_) on_wake_();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) last_focus_ = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      HWND target = last_focus_ != nullptr && IsWindow(last_focus_) && IsWindowVisible(last_focus_)
+                        ? last_focus_
+                        : control(ControlId::Tree);
+      if (target != nullptr) SetFocus(target);
+      return 0;
+    }
+    case WM_CLOSE:
+      events_->FormClose();
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      timer_.Detach();
+      if (running_loop_) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      hwnd_ = nullptr;
+      controls_.clear();
+      font_roles_.clear();
+      tab_stops_.clear();
+      nodes_.clear();
+      for (HFONT font : {main_font_, label_font_, hint_font_}) DeleteObject(font);
+      main_font_ = label_font_ = hint_font_ = nullptr;
+      if (tree_images_ != nullptr) ImageList_Destroy(tree_images_);
+      tree_images_ = nullptr;
+      for (HICON icon : {big_icon_, small_icon_}) DestroyIcon(icon);
+      big_icon_ = small_icon_ = nullptr;
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+bool MainWindow::HandleControlMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (lparam == 0) return false;  // menus and accelerators: none of ours
+      OnCommand(static_cast<ControlId>(LOWORD(wparam)), HIWORD(wparam));
+      result = 0;
+      return true;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      const auto id = static_cast<ControlId>(item.CtlID);
+      if (id != ControlId::ScriptSwitch && id != ControlId::DirectSwitch) return false;
+      DrawSwitch(item, switch_on_[id == ControlId::ScriptSwitch ? 0 : 1], dpi_);
+      result = TRUE;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void MainWindow::OnCommand(ControlId id, UINT code) {
+  const bool clicked = code == BN_CLICKED;
+  switch (id) {
+    case ControlId::ScriptSwitch:
+    case ControlId::DirectSwitch: {
+      if (!clicked && code != BN_DOUBLECLICKED) return;
+      const Switch which = id == ControlId::ScriptSwitch ? Switch::Script : Switch::Direct;
+      switch_on_[static_cast<int>(which)] = !switch_on_[static_cast<int>(which)];
+      InvalidateRect(SwitchHandle(which), nullptr, TRUE);
+      events_->SwitchClicked(which);
+      return;
+    }
+    case ControlId::KeyboardCheck:
+      if (clicked) events_->CheckBoxClicked(CheckBox::Keyboard);
+      return;
+    case ControlId::MouseCheck:
+      if (clicked) events_->CheckBoxClicked(CheckBox::Mouse);
+      return;
+    case ControlId::TouchCheck:
+      if (clicked) events_->CheckBoxClicked(CheckBox::Touch);
+      return;
+    case ControlId::OpenButton:
+      if (clicked) events_->OpenFileClicked();
+      return;
+    case ControlId::DownloadButton:
+      if (clicked) events_->DownloadClicked();
+      return;
+    case ControlId::EraseButton:
+      if (clicked) events_->EraseScriptClicked();
+      return;
+    default: {
+      const int index = static_cast<int>(id) - static_cast<int>(ControlId::MediaButtonFirst);
+      if (clicked && index >= 0 && index < kMediaButtonCount) events_->MediaKeyClicked(index);
+      return;
+    }
+  }
+}
+
+void MainWindow::OnTreeButtonDown(UINT message, LPARAM lparam) {
+  MouseButton button = MouseButton::Left;
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) button = MouseButton::Right;
+  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK) button = MouseButton::Middle;
+  HWND tree = control(ControlId::Tree);
+  TVHITTESTINFO hit{};
+  hit.pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  TreeView_HitTest(tree, &hit);
+  POINT screen = hit.pt;
+  ClientToScreen(tree, &screen);
+  events_->TreeMouseDown(button, NodeOfItem(hit.hItem), {screen.x, screen.y});
+}
+
+// ---------------------------------------------------------------------------------
+// Controls, fonts, layout.
+
+HWND MainWindow::AddControl(HWND parent, ControlId id, const wchar_t* window_class,
+                            std::string_view text, DWORD style, DWORD ex_style, FontRole font) {
+  HWND hwnd = CreateWindowExW(ex_style, window_class, Wide(text).c_str(), WS_CHILD | style, 0, 0, 0,
+                              0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), this);  // read by the page class only
+  if (hwnd == nullptr) throw std::runtime_error("CreateWindowExW failed for a control");
+  controls_[static_cast<int>(id)] = hwnd;
+  font_roles_[hwnd] = font;
+  if (style & WS_TABSTOP) tab_stops_.push_back(hwnd);
+  return hwnd;
+}
+
+void MainWindow::CreateControls() {
+  HWND hwnd = hwnd_.load();
+  constexpr DWORD kVisible = WS_VISIBLE;
+  constexpr DWORD kButton = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
+  constexpr DWORD kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
+  constexpr DWORD kLabel = kVisible | SS_NOPREFIX;
+
+  // Creation order is tab order.
+  HWND tree = AddControl(hwnd, ControlId::Tree, WC_TREEVIEWW, {},
+                         kVisible | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                             TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+                         WS_EX_CLIENTEDGE, FontRole::Main);
+  SetWindowSubclass(tree, TreeProc, kTreeSubclassId, reinterpret_cast<DWORD_PTR>(this));
+
+  // The window places the status bar itself, at its fixed height.
+  AddControl(hwnd, ControlId::StatusBar, STATUSCLASSNAMEW, {},
+             kVisible | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
+             FontRole::Main);
+
+  HWND tabs =
+      AddControl(hwnd, ControlId::Pages, WC_TABCONTROLW, {},
+                 kVisible | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, FontRole::Main);
+  for (std::string_view caption : {texts::kTabScript, texts::kTabDirect}) {
+    std::wstring text = Wide(caption);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    TabCtrl_InsertItem(tabs, TabCtrl_GetItemCount(tabs), &item);
+  }
+
+  // The pages are children of the tab control, so that they paint above it.
+  HWND script = AddControl(tabs, ControlId::ScriptPage, kPageClass, {}, WS_CLIPCHILDREN,
+                           WS_EX_CONTROLPARENT, FontRole::Main);
+  HWND direct = AddControl(tabs, ControlId::DirectPage, kPageClass, {}, WS_CLIPCHILDREN,
+                           WS_EX_CONTROLPARENT, FontRole::Main);
+  pages_ = {script, direct};
+
+  AddControl(script, ControlId::LabelRunScript, L"STATIC", texts::kLabelRunScript, kLabel, 0,
+             FontRole::Label);
+  AddControl(script, ControlId::ScriptSwitch, L"BUTTON", {}, kVisible | WS_TABSTOP | kSwitchStyle,
+             0, FontRole::Main);
+  AddControl(script, ControlId::LoopLabel, L"STATIC", std::string(texts::kLoopCountPrefix) + "0",
+             kLabel | SS_RIGHT, 0, FontRole::Main);
+  HWND list = AddControl(script, ControlId::ScriptList, WC_LISTVIEWW, {},
+                         kVisible | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER,
+                         WS_EX_CLIENTEDGE, FontRole::Main);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (std::size_t i = 0; i < kListColumns.size(); ++i) {
+    std::wstring text = Wide(kListColumns[i]);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = text.data();
+    column.cx = Px(kListColumnWidths[i]);
+    column.iSubItem = static_cast<int>(i);
+    ListView_InsertColumn(list, static_cast<int>(i), &column);
+  }
+  AddControl(script, ControlId::DownloadButton, L"BUTTON", texts::kActionDownloadFile,
+             kButton | WS_DISABLED, 0, FontRole::Main);
+  AddControl(script, ControlId::OpenButton, L"BUTTON", texts::kActionOpenFile, kButton, 0,
+             FontRole::Main);
+  AddControl(script, ControlId::EraseButton, L"BUTTON", texts::kActionEraseScript, kButton, 0,
+             FontRole::Main);
+
+  AddControl(direct, ControlId::LabelDirect, L"STATIC", texts::kLabelDirect, kLabel, 0,
+             FontRole::Label);
+  AddControl(direct, ControlId::DirectSwitch, L"BUTTON", {}, kVisible | WS_TABSTOP | kSwitchStyle,
+             0, FontRole::Main);
+  HWND keyboard = AddControl(direct, ControlId::KeyboardCheck, L"BUTTON", texts::kCheckKeyboard,
+                             kCheck, 0, FontRole::Main);
+  Button_SetCheck(keyboard, BST_CHECKED);
+  AddControl(direct, ControlId::MouseCheck, L"BUTTON", texts::kCheckMouse, kCheck, 0,
+             FontRole::Main);
+  AddControl(direct, ControlId::TouchCheck, L"BUTTON", texts::kCheckTouch, kCheck | WS_DISABLED, 0,
+             FontRole::Main);
+  AddControl(direct, ControlId::HintPanel, L"STATIC", texts::kPanelHint,
+             SS_NOPREFIX | SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE, FontRole::Hint);
+  AddControl(direct, ControlId::MediaGroup, L"BUTTON", texts::kGroupMediaKeys,
+             kVisible | BS_GROUPBOX, 0, FontRole::Main);
+  for (int i = 0; i < kMediaButtonCount; ++i) {
+    AddControl(direct, MediaButtonId(i), L"BUTTON", texts::kActionConsumer, kButton, 0,
+               FontRole::Main);
+  }
+  ShowPage(kPageScript);
+}
+
+void MainWindow::CreateDpiResources() {
+  main_font_ = MakeFont(Px(kMainFontHeight));
+  label_font_ = MakeFont(Px(kLabelFontHeight));
+  hint_font_ = MakeFont(Px(kHintFontHeight));
+  tree_images_ = CreateTreeImageList(Px(kTreePictureSize));
+  big_icon_ = CreateAppIcon(GetSystemMetricsForDpi(SM_CXICON, static_cast<UINT>(dpi_)));
+  small_icon_ = CreateAppIcon(GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi_)));
+}
+
+void MainWindow::ApplyDpiResources() {
+  HWND hwnd = hwnd_.load();
+  for (const auto& [control_hwnd, role] : font_roles_) {
+    HFONT font = role == FontRole::Label  ? label_font_
+                 : role == FontRole::Hint ? hint_font_
+                                          : main_font_;
+    SendMessageW(control_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+
+  HWND tree = control(ControlId::Tree);
+  TreeView_SetImageList(tree, tree_images_, TVSIL_NORMAL);
+  TreeView_SetIndent(tree, Px(kTreeIndent));
+
+  HWND list = control(ControlId::ScriptList);
+  for (std::size_t i = 0; i + 1 < kListColumnWidths.size(); ++i) {
+    ListView_SetColumnWidth(list, static_cast<int>(i), Px(kListColumnWidths[i]));
+  }
+}
+
+void MainWindow::Layout() {
+  HWND hwnd = hwnd_.load();
+  if (control(ControlId::Pages) == nullptr) return;  // WM_SIZE before the controls exist
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const PixelSize window_size{client.right, client.bottom};
+
+  HWND status = control(ControlId::StatusBar);
+  const int status_height = Px(kStatusBarHeight);
+  Place(status, {0, window_size.height - status_height, window_size.width, status_height});
+  int parts[] = {Px(kStatusPanelWidth), -1};  // the last panel runs to the right edge
+  SendMessageW(status, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
+
+  std::array<PixelSize, 2> page_sizes{};
+  for (const ControlPlace& place : ControlPlaces()) {
+    if (place.container != Container::Window) continue;
+    Place(control(place.id),
+          PlaceAnchored(place.rect, place.anchors, kWindowClientDesign, window_size, dpi_));
+  }
+
+  HWND tabs = control(ControlId::Pages);
+  RECT tab_client{};
+  GetClientRect(tabs, &tab_client);
+  RECT display = tab_client;
+  TabCtrl_AdjustRect(tabs, FALSE, &display);
+  const int page_top = std::max<int>(Px(kPageInsetInTabs.top), display.top);
+  const PixelRect page{Px(kPageInsetInTabs.left), page_top,
+                       tab_client.right - Px(kPageInsetInTabs.left) - Px(kPageInsetInTabs.width),
+                       tab_client.bottom - page_top - Px(kPageInsetInTabs.height)};
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    Place(pages_[i], page);
+    page_sizes[i] = {page.width, page.height};
+  }
+
+  PixelRect group{};
+  for (const ControlPlace& place : ControlPlaces()) {
+    if (place.container == Container::Window) continue;
+    const PixelSize size = page_sizes[place.container == Container::ScriptPage ? 0 : 1];
+    PixelRect rect = PlaceAnchored(place.rect, place.anchors, kPageClientDesign, size, dpi_);
+    if (place.fits_text) rect.width = TextWidth(control(place.id));
+    Place(control(place.id), rect);
+    if (place.id == ControlId::MediaGroup) group = rect;
+  }
+  for (int i = 0; i < kMediaButtonCount; ++i) {
+    const GridCell& cell = kMediaButtonCells[static_cast<std::size_t>(i)];
+    Place(control(MediaButtonId(i)), {group.left + Px(cell.left), group.top + Px(cell.top),
+                                      Px(kMediaButtonWidth), Px(kMediaButtonHeight)});
+  }
+  UpdateNoteColumnWidth();
+}
+
+void MainWindow::UpdateNoteColumnWidth() {
+  HWND list = control(ControlId::ScriptList);
+  RECT client{};
+  GetClientRect(list, &client);
+  int used = 0;
+  for (std::size_t i = 0; i + 1 < kListColumnWidths.size(); ++i) used += Px(kListColumnWidths[i]);
+  ListView_SetColumnWidth(list, static_cast<int>(kListColumnWidths.size() - 1),
+                          std::max<int>(0, client.right - used));
+}
+
+void MainWindow::ShowPage(int index) {
+  if (index < 0 || index >= static_cast<int>(pages_.size())) return;
+  HWND tabs = control(ControlId::Pages);
+  if (TabCtrl_GetCurSel(tabs) != index) TabCtrl_SetCurSel(tabs, index);
+  HWND focus = GetFocus();
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+    if (i != index && focus != nullptr && IsChild(pages_[static_cast<std::size_t>(i)], focus)) {
+      SetFocus(tabs);  // focus must not stay on a hidden control
+    }
+  }
+  ShowWindow(pages_[static_cast<std::size_t>(index)], SW_SHOW);
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+    if (i != index) ShowWindow(pages_[static_cast<std::size_t>(i)], SW_HIDE);
+  }
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  HWND hwnd = hwnd_.load();
+  dpi_ = dpi;
+  HFONT old_fonts[] = {main_font_, label_font_, hint_font_};
+  HIMAGELIST old_images = tree_images_;
+  HICON old_icons[] = {big_icon_, small_icon_};
+  CreateDpiResources();
+  ApplyDpiResources();
+  for (HFONT font : old_fonts) DeleteObject(font);
+  ImageList_Destroy(old_images);
+  for (HICON icon : old_icons) DestroyIcon(icon);
+  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+}
+
+void MainWindow::CentreOnDesktop() {
+  HWND hwnd = hwnd_.load();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  const RECT& work = monitor.rcWork;
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------------------------
+// Keyboard navigation. The pages are inside the tab control, where the dialog
+// manager's navigation would not find them, so the window keeps its own tab order.
+
+bool MainWindow::PreTranslateMessage(const MSG& message) {
+  HWND hwnd = hwnd_.load();
+  if (hwnd == nullptr || message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  if (message.hwnd != hwnd && !IsChild(hwnd, message.hwnd)) return false;
+  const bool backwards = GetKeyState(VK_SHIFT) < 0;
+  if (GetKeyState(VK_CONTROL) < 0) {
+    const int count = static_cast<int>(pages_.size());
+    const int current = TabCtrl_GetCurSel(control(ControlId::Pages));
+    ShowPage((current + (backwards ? count - 1 : 1)) % count);
+    return true;
+  }
+  MoveFocus(backwards);
+  return true;
+}
+
+void MainWindow::MoveFocus(bool backwards) {
+  const int count = static_cast<int>(tab_stops_.size());
+  if (count == 0) return;
+  HWND focus = GetFocus();
+  int current = -1;
+  for (int i = 0; i < count; ++i) {
+    HWND stop = tab_stops_[static_cast<std::size_t>(i)];
+    if (focus == stop || IsChild(stop, focus)) current = i;
+  }
+  for (int step = 1; step <= count; ++step) {
+    const int next = ((current < 0 ? (backwards ? 0 : -1) : current) +
+                      (backwards ? count - step : step) + count) %
+                     count;
+    HWND candidate = tab_stops_[static_cast<std::size_t>(next)];
+    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+      SetFocus(candidate);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// PanelView.
+
+void MainWindow::ShowMessage(std::string_view caption, std::string_view text, BoxIcon icon) {
+  ShowBox(hwnd_.load(), caption, text, icon);
+}
+
+void MainWindow::SetOuterSize(int width, int height) {
+  SetWindowPos(hwnd_.load(), nullptr, 0, 0, Px(width), Px(height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::SetMediaKeyCaption(int index, std::string_view caption) {
+  if (index < 0 || index >= kMediaButtonCount) return;
+  SetWindowTextW(control(MediaButtonId(index)), Wide(caption).c_str());
+}
+
+HTREEITEM MainWindow::TreeItem(NodeId node) const {
+  const auto found = nodes_.find(node);
+  return found == nodes_.end() ? nullptr : found->second;
+}
+
+NodeId MainWindow::NodeOfItem(HTREEITEM item) const {
+  if (item == nullptr) return kNoNode;
+  TVITEMW data{};
+  data.mask = TVIF_PARAM | TVIF_HANDLE;
+  data.hItem = item;
+  if (!TreeView_GetItem(control(ControlId::Tree), &data)) return kNoNode;
+  return static_cast<NodeId>(data.lParam);
+}
+
+NodeId MainWindow::AddTreeNode(NodeId parent, std::string_view text) {
+  HTREEITEM parent_item = TVI_ROOT;
+  if (parent != kNoNode) {
+    parent_item = TreeItem(parent);
+    if (parent_item == nullptr) return kNoNode;
+  }
+  const NodeId node = next_node_++;
+  std::wstring wide = Wide(text);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent_item;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = wide.data();
+  insert.item.lParam = static_cast<LPARAM>(node);
+  insert.item.iImage = -1;  // no picture until the first refresh
+  insert.item.iSelectedImage = -1;
+  HWND tree = control(ControlId::Tree);
+  HTREEITEM item = TreeView_InsertItem(tree, &insert);
+  if (item == nullptr) return kNoNode;
+  nodes_[node] = item;
+  // A device shows its slots without the operator having to open it.
+  if (parent_item != TVI_ROOT) TreeView_Expand(tree, parent_item, TVE_EXPAND);
+  return node;
+}
+
+void MainWindow::ForgetSubtree(HTREEITEM item) {
+  HWND tree = control(ControlId::Tree);
+  for (HTREEITEM child = TreeView_GetChild(tree, item); child != nullptr;
+       child = TreeView_GetNextSibling(tree, child)) {
+    ForgetSubtree(child);
+  }
+  nodes_.erase(NodeOfItem(item));
+}
+
+void MainWindow::DeleteTreeNode(NodeId node) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  ForgetSubtree(item);
+  TreeView_DeleteItem(control(ControlId::Tree), item);
+}
+
+void MainWindow::ClearTree() {
+  TreeView_DeleteAllItems(control(ControlId::Tree));
+  nodes_.clear();
+}
+
+void MainWindow::SetTreeNodeText(NodeId node, std::string_view text) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  std::wstring wide = Wide(text);
+  TVITEMW data{};
+  data.mask = TVIF_TEXT | TVIF_HANDLE;
+  data.hItem = item;
+  data.pszText = wide.data();
+  TreeView_SetItem(control(ControlId::Tree), &data);
+}
+
+void MainWindow::SetTreeNodeImages(NodeId node, int image, int selected_image) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  TVITEMW data{};
+  data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+  data.hItem = item;
+  data.iImage = image;
+  data.iSelectedImage = selected_image;
+  TreeView_SetItem(control(ControlId::Tree), &data);
+}
+
+void MainWindow::SelectTreeNode(NodeId node) {
+  TreeView_SelectItem(control(ControlId::Tree), TreeItem(node));
+}
+
+NodeId MainWindow::SelectedTreeNode() const {
+  return NodeOfItem(TreeView_GetSelection(control(ControlId::Tree)));
+}
+
+void MainWindow::RepaintTree() {
+  HWND tree = control(ControlId::Tree);
+  InvalidateRect(tree, nullptr, TRUE);
+  UpdateWindow(tree);
+}
+
+HWND MainWindow::SwitchHandle(Switch which) const {
+  return control(which == Switch::Script ? ControlId::ScriptSwitch : ControlId::DirectSwitch);
+}
+
+HWND MainWindow::CheckBoxHandle(CheckBox which) const {
+  switch (which) {
+    case CheckBox::Keyboard:
+      return control(ControlId::KeyboardCheck);
+    case CheckBox::Mouse:
+      return control(ControlId::MouseCheck);
+    case CheckBox::Touch:
+      return control(ControlId::TouchCheck);
+  }
+  return nullptr;
+}
+
+bool MainWindow::SwitchOn(Switch which) const {
+  return switch_on_[static_cast<int>(which)];
+}
+
+void MainWindow::SetSwitchOn(Switch which, bool on) {
+  switch_on_[static_cast<int>(which)] = on;
+  InvalidateRect(SwitchHandle(which), nullptr, TRUE);
+}
+
+bool MainWindow::Checked(CheckBox which) const {
+  return Button_GetCheck(CheckBoxHandle(which)) == BST_CHECKED;
+}
+
+void MainWindow::SetChecked(CheckBox which, bool checked) {
+  Button_SetCheck(CheckBoxHandle(which), checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void MainWindow::SetCheckBoxEnabled(CheckBox which, bool enabled) {
+  EnableWindow(CheckBoxHandle(which), enabled);
+}
+
+void MainWindow::SetHintVisible(bool visible) {
+  ShowWindow(control(ControlId::HintPanel), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::SetStatusText(std::string_view text) {
+  constexpr WPARAM kTouchPanel = 1;
+  SendMessageW(control(ControlId::StatusBar), SB_SETTEXTW, kTouchPanel,
+               reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+void MainWindow::SetLoopCountText(std::string_view text) {
+  SetWindowTextW(control(ControlId::LoopLabel), Wide(text).c_str());
+}
+
+void MainWindow::ClearScriptList() {
+  ListView_DeleteAllItems(control(ControlId::ScriptList));
+  UpdateNoteColumnWidth();
+}
+
+void MainWindow::AddScriptListRow(const ScriptListRow& row) {
+  HWND list = control(ControlId::ScriptList);
+  const int index = ListView_GetItemCount(list);
+  std::wstring first = Wide(row[0]);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = index;
+  item.pszText = first.data();
+  const int inserted = ListView_InsertItem(list, &item);
+  if (inserted < 0) return;
+  for (std::size_t column = 1; column < row.size(); ++column) {
+    std::wstring text = Wide(row[column]);
+    ListView_SetItemText(list, inserted, static_cast<int>(column), text.data());
+  }
+  // The vertical scroll bar appears with the first row that does not fit.
+  if (index == ListView_GetCountPerPage(list)) UpdateNoteColumnWidth();
+}
+
+void MainWindow::SetDownloadEnabled(bool enabled) {
+  EnableWindow(control(ControlId::DownloadButton), enabled);
+}
+
+bool MainWindow::DownloadEnabled() const {
+  return IsWindowEnabled(control(ControlId::DownloadButton)) != 0;
+}
+
+std::optional<std::vector<std::string>> MainWindow::InputQuery(
+    std::string_view title, std::span<const std::string_view> prompts,
+    std::span<const std::string> initial_texts) {
+  return RunInputQuery(hwnd_.load(), main_font_, title, prompts, initial_texts);
+}
+
+std::optional<std::string> MainWindow::ChooseScriptFile() {
+  // "name|pattern" becomes the double-null-terminated list the dialog takes.
+  std::wstring filter = Wide(texts::kOpenDialogFilter);
+  std::replace(filter.begin(), filter.end(), L'|', L'\0');
+  filter.push_back(L'\0');
+  std::wstring path(kOpenPathCapacity, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = hwnd_.load();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.Flags =
+      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  path.resize(wcslen(path.c_str()));
+  return Narrow(path);
+}
+
+PopupItem MainWindow::ShowDevicePopup(ScreenPoint at, bool auto_script_checked) {
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return PopupItem::None;
+  for (const MenuEntry& entry : kDeviceMenu) {
+    if (!entry.visible) continue;  // a hidden item is simply not in the menu
+    if (entry.caption.empty()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING;
+    if (entry.item == PopupItem::AutoScript && auto_script_checked) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, MenuCommand(entry.item), Wide(entry.caption).c_str());
+  }
+  HWND hwnd = hwnd_.load();
+  // Without the foreground the menu would not close on a click elsewhere.
+  SetForegroundWindow(hwnd);
+  const UINT command = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                     at.y, 0, hwnd, nullptr));
+  PostMessageW(hwnd, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return MenuItemOfCommand(command);
+}
+
+}  // namespace zek::win
