@@ -125,7 +125,9 @@ TEST_F(StressTest, HundredsOfStartStopCyclesWithReportsInFlight) {
   std::vector<std::weak_ptr<THIDthread>> stopped;
 
   for (int cycle = 0; cycle < 300; ++cycle) {
-    const std::string label = "C" + std::to_string(cycle % 7) + "#" + std::to_string(cycle);
+    // Serials repeat, paths do not: "C3#10" is the eleventh device, with serial "C3".
+    std::string label = "C";
+    label.append(std::to_string(cycle % 7)).append("#").append(std::to_string(cycle));
     auto device = Plug(label);
     for (int i = 0; i < 10; ++i) device->PushReport(auth_.Answer());
     for (std::uint16_t i = 0; i < 20; ++i) device->PushReport(StatusWithLoopCount(i));
