@@ -9,8 +9,9 @@
 // and give the UI dispatcher `[&window] { return window.PostWake(); }` as its wake.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <array>
 #include <atomic>

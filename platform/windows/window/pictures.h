@@ -2,8 +2,9 @@
 // window starts from the description in pictures.cpp; no image files.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 namespace zek::win {
 
