@@ -1,0 +1,404 @@
+// The device engine against simulated devices: the hand-over of reports to the UI
+// thread under steady traffic, the cost of one frame, the CPU of idle readers, and
+// a whole script write to a device that takes 1 ms per frame.
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/message_boxes.h"
+#include "core/device_engine.h"
+#include "core/hid_thread.h"
+#include "core/queued_ui_dispatcher.h"
+#include "core/senders.h"
+#include "protocol/commands.h"
+#include "protocol/messages.h"
+#include "script/loader.h"
+#include "script/script_frames.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_api.h"
+#include "sim/sim_hid_port.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using zek::sim::SimDevice;
+
+constexpr int kDevices = 3;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
+      .count();
+}
+
+// Offsets in a status report as read, report ID first: the loop count carries the
+// sequence number of a numbered stream.
+constexpr std::size_t kReadCodeOffset = 1;
+constexpr std::size_t kReadLoopCountOffset = 5;
+constexpr std::size_t kSequenceRoom = 65536;
+
+// When each numbered status report left a reader's Read, by device path.
+struct ReadStamps {
+  std::map<std::string, std::vector<std::int64_t>> byPath;
+};
+
+// A SimHidPort that stamps every status report it reads, on the reader thread.
+class StampingPort final : public zek::HidPort {
+ public:
+  explicit StampingPort(ReadStamps& stamps) : stamps_(stamps) {}
+  void Open(const std::string& path) override {
+    inner_.Open(path);
+    const auto found = stamps_.byPath.find(path);
+    slots_ = found == stamps_.byPath.end() ? nullptr : &found->second;
+  }
+  void Close() override { inner_.Close(); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+  bool Read(zek::THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override {
+    if (!inner_.Read(report, length, limit)) return false;
+    if (slots_ != nullptr && report[kReadCodeOffset] == zek::kMsgStatus) {
+      (*slots_)[zek::GetLe16(&report[kReadLoopCountOffset])] = NowNs();
+    }
+    return true;
+  }
+  std::int32_t Write(const zek::THIDreport& report, std::chrono::milliseconds limit) override {
+    return inner_.Write(report, limit);
+  }
+  bool GetInputReport(const zek::THIDreport& report) override {
+    return inner_.GetInputReport(report);
+  }
+
+ private:
+  ReadStamps& stamps_;
+  zek::sim::SimHidPort inner_;
+  std::vector<std::int64_t>* slots_ = nullptr;
+};
+
+// The UI thread: woken by the dispatcher, as the message loop is by a posted message.
+class BenchUiLoop {
+ public:
+  BenchUiLoop() : wake_(std::make_shared<Wake>()) {
+    dispatcher_ = std::make_shared<zek::QueuedUiDispatcher>([wake = wake_] {
+      std::lock_guard lock(wake->mutex);
+      wake->pending = true;
+      wake->signalled.notify_one();
+    });
+  }
+  const std::shared_ptr<zek::QueuedUiDispatcher>& Dispatcher() const { return dispatcher_; }
+
+  template <typename Done>
+  bool PumpUntil(Done done, std::chrono::seconds patience = std::chrono::seconds(30)) {
+    const auto give_up = SteadyClock::now() + patience;
+    while (!done()) {
+      {
+        std::unique_lock lock(wake_->mutex);
+        wake_->signalled.wait_until(lock, give_up, [&] { return wake_->pending; });
+        wake_->pending = false;
+      }
+      dispatcher_->RunPending();
+      if (SteadyClock::now() > give_up) return done();
+    }
+    return true;
+  }
+
+ private:
+  struct Wake {
+    std::mutex mutex;
+    std::condition_variable signalled;
+    bool pending = false;
+  };
+  std::shared_ptr<Wake> wake_;
+  std::shared_ptr<zek::QueuedUiDispatcher> dispatcher_;
+};
+
+class CountingTree final : public zek::DeviceTreeSink {
+ public:
+  void AddDeviceNode(int index) override { nodes.push_back(index); }
+  bool HasDeviceNode(int index) const override {
+    return std::find(nodes.begin(), nodes.end(), index) != nodes.end();
+  }
+  void DeleteNodesOfRemovedDevices() override {}
+  void SelectDeviceNode(int) override {}
+  void RefreshTreeImages() override {}
+  void RefreshDeviceNode(int index) override {
+    ++refreshes;
+    if (onRefresh) onRefresh(index);
+  }
+  void RepaintTree() override {}
+  void ClearTree() override { nodes.clear(); }
+  void ShowScriptWritten(std::string_view) override { ++boxes; }
+
+  std::vector<int> nodes;
+  int refreshes = 0;
+  int boxes = 0;
+  std::function<void(int)> onRefresh;
+};
+
+class IdleTimer final : public zek::StatusTimer {
+ public:
+  void SetEnabled(bool enabled) override { enabled_ = enabled; }
+  bool Enabled() const override { return enabled_; }
+
+ private:
+  bool enabled_ = false;
+};
+
+// Simulated devices plugged in and the engine started on them, as at start-up.
+class SimPanel {
+ public:
+  SimPanel(int devices, zek::sim::SimFaults faults, zek::HidPortFactory make_port = {}) {
+    zek::sim::TheSimBus().Reset();
+    for (int i = 0; i < devices; ++i) {
+      auto device = SimDevice::Create(i + 1);
+      device->SetFaults(faults);
+      device->SetRecording(false);
+      zek::sim::TheSimBus().Plug(device);
+      this->devices.push_back(std::move(device));
+    }
+    zek::DeviceEngineSeams seams;
+    seams.hidApi = zek::sim::SimHidApi();
+    seams.makePort = make_port ? std::move(make_port) : zek::sim::MakeSimHidPortFactory();
+    seams.dispatcher = loop.Dispatcher();
+    engine = std::make_unique<zek::DeviceEngine>(std::move(seams), tree, timer);
+    engine->FormCreateDeviceStep();
+    engine->CompleteStartup();
+  }
+
+  ~SimPanel() {
+    for (const auto& device : devices) device->StopStatusStream();
+    engine->FormCloseDeviceStep();
+    engine.reset();
+    zek::THIDthread::WaitUntilNoneLive();
+    zek::sim::TheSimBus().Reset();
+  }
+
+  // Every device admitted with its status and configuration applied.
+  bool AdmitAll() {
+    return loop.PumpUntil([&] {
+      for (const auto& entry : engine->DevParaList()) {
+        if (!entry->admitted) return false;
+      }
+      return tree.refreshes >= 2 * static_cast<int>(devices.size());
+    });
+  }
+
+  zek::TDevPara* Entry(int index) const { return engine->EntryAt(index).get(); }
+
+  std::vector<std::shared_ptr<SimDevice>> devices;
+  BenchUiLoop loop;
+  CountingTree tree;
+  IdleTimer timer;
+  std::unique_ptr<zek::DeviceEngine> engine;
+};
+
+double PercentileUs(std::vector<std::int64_t>& samples_ns, double fraction) {
+  if (samples_ns.empty()) return 0;
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples_ns.size() - 1));
+  std::nth_element(samples_ns.begin(), samples_ns.begin() + static_cast<std::ptrdiff_t>(at),
+                   samples_ns.end());
+  return static_cast<double>(samples_ns[at]) / 1000.0;
+}
+
+// Three devices each sending 1000 status reports per second. p50_us / p99_us: from
+// the report leaving the reader's Read to its being applied on the UI thread;
+// device_p99_us: from the device queueing it, reader wake-up included.
+void BM_HandOver(benchmark::State& state) {
+  constexpr std::uint32_t kReportsPerDevice = 3000;  // 3 s of traffic
+  ReadStamps read_stamps;
+  std::vector<std::vector<std::int64_t>> queued(kDevices, std::vector<std::int64_t>(kSequenceRoom));
+  for (int i = 0; i < kDevices; ++i) {
+    read_stamps.byPath[zek::sim::MakeSimIdentity(i + 1).path].assign(kSequenceRoom, 0);
+  }
+  SimPanel panel(kDevices, {},
+                 [&read_stamps] { return std::make_shared<StampingPort>(read_stamps); });
+  if (!panel.AdmitAll()) return state.SkipWithError("devices were not admitted");
+
+  std::vector<std::int64_t> from_read;
+  std::vector<std::int64_t> from_queue;
+  std::vector<int> device_of_index(kDevices);
+  for (int d = 0; d < kDevices; ++d) {
+    device_of_index[static_cast<std::size_t>(panel.engine->IndexOfSerial(
+        panel.devices[static_cast<std::size_t>(d)]->Identity().serialNumber))] = d;
+  }
+  panel.tree.onRefresh = [&](int index) {
+    const std::int64_t now = NowNs();
+    const int d = device_of_index[static_cast<std::size_t>(index)];
+    const auto sequence = static_cast<std::size_t>(panel.Entry(index)->repeatCount);
+    const std::string& path =
+        panel.engine->HIDDeviceList()[static_cast<std::size_t>(index)].SymLink;
+    from_read.push_back(now - read_stamps.byPath.at(path)[sequence]);
+    from_queue.push_back(now - queued[static_cast<std::size_t>(d)][sequence]);
+  };
+
+  for (auto _ : state) {
+    from_read.clear();
+    from_queue.clear();
+    for (int d = 0; d < kDevices; ++d) {
+      auto& stamps = queued[static_cast<std::size_t>(d)];
+      panel.devices[static_cast<std::size_t>(d)]->StartStatusStream(
+          {.interval = std::chrono::milliseconds(1),
+           .count = kReportsPerDevice,
+           .onQueue = [&stamps](std::uint32_t sequence, SteadyClock::time_point at) {
+             stamps[sequence] =
+                 std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch())
+                     .count();
+           }});
+    }
+    const auto expected = static_cast<std::size_t>(kDevices) * kReportsPerDevice;
+    if (!panel.loop.PumpUntil([&] { return from_read.size() >= expected; })) {
+      return state.SkipWithError("reports were lost");
+    }
+    for (const auto& device : panel.devices) device->WaitStatusStreamDone();
+  }
+  state.counters["reports"] = static_cast<double>(from_read.size());
+  state.counters["p50_us"] = PercentileUs(from_read, 0.50);
+  state.counters["p99_us"] = PercentileUs(from_read, 0.99);
+  state.counters["max_us"] = PercentileUs(from_read, 1.0);
+  state.counters["device_p99_us"] = PercentileUs(from_queue, 0.99);
+}
+BENCHMARK(BM_HandOver)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One keyboard CmdHidData frame through SendFrame to a device that takes it at once.
+void BM_SendFrame(benchmark::State& state) {
+  SimPanel panel(1, {});
+  if (!panel.AdmitAll()) return state.SkipWithError("device was not admitted");
+  const std::uint8_t report[] = {0x01, 0x02, 0x00, 0x04, 0, 0, 0, 0, 0};
+  const zek::TFrame frame = *zek::BuildHidDataFrame(0, report);
+  zek::TDevPara* entry = panel.Entry(0);
+  for (auto _ : state) zek::SendFrame(entry, frame);
+  const auto host = panel.devices[0]->Host(0);
+  if (host.keyboardReports != static_cast<std::int32_t>(state.iterations())) {
+    state.SkipWithError("frames were lost");
+  }
+}
+BENCHMARK(BM_SendFrame)->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Three devices that never answer, their readers polling: CPU of the whole process
+// over 5 s, in percent of one core.
+void BM_Idle(benchmark::State& state) {
+  SimPanel panel(kDevices, {.silent = true});
+  // Past the readers' first pass, which waits for the port to be opened.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  double cpu = 0;
+  double wall = 0;
+  for (auto _ : state) {
+    const double cpu_before = ProcessCpuSeconds();
+    const auto wall_before = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    cpu += ProcessCpuSeconds() - cpu_before;
+    wall += std::chrono::duration<double>(SteadyClock::now() - wall_before).count();
+  }
+  panel.loop.Dispatcher()->RunPending();
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_Idle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What BM_Idle cannot go below on this machine: three bare threads repeating the
+// readers' pattern on a silent device (a 20 ms timed wait, then a 1 ms sleep) and
+// doing nothing else.
+void BM_IdleWakeupFloor(benchmark::State& state) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kDevices; ++i) {
+    threads.emplace_back([&stop] {
+      std::mutex mutex;
+      std::condition_variable never;
+      while (!stop) {
+        {
+          std::unique_lock lock(mutex);
+          never.wait_for(lock, zek::kIoWaitLimit, [&] { return stop.load(); });
+        }
+        std::this_thread::sleep_for(zek::kReaderSleepAfterEmptyRead);
+      }
+    });
+  }
+  double cpu = 0;
+  double wall = 0;
+  for (auto _ : state) {
+    const double cpu_before = ProcessCpuSeconds();
+    const auto wall_before = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    cpu += ProcessCpuSeconds() - cpu_before;
+    wall += std::chrono::duration<double>(SteadyClock::now() - wall_before).count();
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_IdleWakeupFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class NoBoxes final : public zek::MessageBoxes {
+ public:
+  void ShowMessage(std::string_view, std::string_view, zek::BoxIcon) override {}
+};
+
+std::vector<zek::TFrame> LargestScriptFrames() {
+  std::string text;
+  for (std::size_t i = 0; i < zek::kMaxScriptLines; ++i) text += "keydown 4\r\n";
+  auto table = std::make_unique<zek::TScriptTable>();
+  NoBoxes boxes;
+  zek::LoadScript(std::vector<std::uint8_t>(text.begin(), text.end()), *table, boxes);
+  return zek::BuildScriptFrames(*table);
+}
+
+// The simulated device's 1 ms per frame is a timed wait on the writing thread, which
+// Linux stretches by the thread's timer slack (50 us by default); a real write
+// completes on the device's signal and has no such slack.
+class PreciseTimedWaits {
+ public:
+  PreciseTimedWaits() : before_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
+  }
+  ~PreciseTimedWaits() { prctl(PR_SET_TIMERSLACK, before_, 0, 0, 0); }
+  PreciseTimedWaits(const PreciseTimedWaits&) = delete;
+  PreciseTimedWaits& operator=(const PreciseTimedWaits&) = delete;
+
+ private:
+  const int before_;
+};
+
+// The largest script (890 lines and the end record: 891 records, 128 frames) written
+// to a device that takes 1 ms per frame. ms: the whole write.
+void BM_ScriptWrite(benchmark::State& state) {
+  const std::vector<zek::TFrame> frames = LargestScriptFrames();
+  if (frames.size() != 128) return state.SkipWithError("the script did not give 128 frames");
+  SimPanel panel(1, {});
+  if (!panel.AdmitAll()) return state.SkipWithError("device was not admitted");
+  panel.devices[0]->SetFaults({.frameTime = std::chrono::milliseconds(1)});
+  zek::TDevPara* entry = panel.Entry(0);
+  const PreciseTimedWaits precise;
+  double total_ms = 0;
+  for (auto _ : state) {
+    const auto start = SteadyClock::now();
+    for (const zek::TFrame& frame : frames) zek::SendFrame(entry, frame);
+    total_ms += std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+    state.PauseTiming();
+    const int boxes = panel.tree.boxes;
+    const bool answered = panel.loop.PumpUntil([&] { return panel.tree.boxes > boxes; });
+    state.ResumeTiming();
+    if (!answered || panel.devices[0]->StoredScript().size() != zek::kScriptTableSize) {
+      return state.SkipWithError("the device did not store the whole script");
+    }
+  }
+  state.counters["ms"] = total_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScriptWrite)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
