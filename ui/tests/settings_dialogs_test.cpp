@@ -292,9 +292,24 @@ TEST_P(DeviceLeavesDuringDialogTest, NothingIsStoredSentOrShown) {
   EXPECT_TRUE(view_.boxes.empty());
 }
 
+std::string DialogName(const ::testing::TestParamInfo<Dialog>& info) {
+  switch (info.param) {
+    case Dialog::Name:
+      return "Name";
+    case Dialog::Passkey:
+      return "Passkey";
+    case Dialog::VidPid:
+      return "VidPid";
+    case Dialog::Step:
+      return "Step";
+  }
+  return "Unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, DeviceLeavesDuringDialogTest,
                          ::testing::Values(Dialog::Name, Dialog::Passkey, Dialog::VidPid,
-                                           Dialog::Step));
+                                           Dialog::Step),
+                         DialogName);
 
 TEST_F(SettingsTest, ADeviceReplacedDuringTheDialogIsNotTheOneSet) {
   const auto newcomer = Plug(2);
