@@ -160,6 +160,25 @@ TEST_F(DeviceTreeTest, RightClickOnADeviceOpensTheMenuWithTheAutoRunMark) {
   EXPECT_EQ(Engine().CurSub(), -1);
 }
 
+// The menu is modal while hot-plug goes on: its entry acts only on the device it
+// was opened for.
+TEST_F(DeviceTreeTest, AMenuEntryChosenAfterItsDeviceLeftActsOnNoOtherDevice) {
+  const auto first = Plug(1);
+  CreateServed();
+  std::shared_ptr<sim::SimDevice> newcomer;
+  view_.whilePopupOpen = [&] {
+    Unplug(first);
+    newcomer = Plug(2);
+    panel_->DeviceChange();
+    ASSERT_TRUE(PumpUntilServed());
+  };
+  view_.popupAnswers.push_back(PopupItem::Reset);
+  Click(DeviceNode(0), MouseButton::Right);
+  ASSERT_EQ(Engine().CurDevPara(), EntryOf(*newcomer));
+  EXPECT_EQ(newcomer->ResetCount(), 0);
+  EXPECT_EQ(first->ResetCount(), 0);
+}
+
 TEST_F(DeviceTreeTest, RightClickOnASlotSelectsTheSlotAndOpensNoMenu) {
   Plug(1);
   CreateServed();

@@ -320,6 +320,7 @@ TEST_F(ScriptTest, TheRunSwitchTellsTheDeviceOnlyWhatItDoesNotKnow) {
   const auto device = Plug(1);
   CreateServed();
   view_.Flip(*panel_, Switch::Script);
+  view_.switchChanges.clear();
   EXPECT_EQ(Frames(*device), (std::vector<Bytes>{FrameBytes(kRunScript, {0x01})}));
   EXPECT_TRUE(device->ScriptRunning());
 
@@ -328,6 +329,7 @@ TEST_F(ScriptTest, TheRunSwitchTellsTheDeviceOnlyWhatItDoesNotKnow) {
   ForgetFrames();
   panel_->TimerTick();
   ASSERT_TRUE(PumpUntil([&] { return view_.loopCountText == "循环次数：9"; }));
+  EXPECT_EQ(view_.switchChanges, (std::vector<std::string>{})) << "already on: no change, no click";
   EXPECT_EQ(Codes(*device), (std::vector<std::uint8_t>{kCmdQueryStatus}));
   EXPECT_TRUE(view_.SwitchOn(Switch::Script));
 
