@@ -37,6 +37,9 @@ void ReadChildren(SeenWindow& seen) {
           }
         } else if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
           seen.edits.push_back(WindowTextUtf8(child));
+        } else if (_wcsicmp(cls.c_str(), L"Button") == 0 &&
+                   (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON) {
+          seen.buttons.push_back(WindowTextUtf8(child));
         }
         return TRUE;
       },
@@ -60,16 +63,18 @@ void ReadMenu(SeenWindow& seen) {
   }
 }
 
-HWND FindThreadWindow(DWORD thread, const wchar_t* window_class) {
+HWND FindThreadWindow(DWORD thread, const wchar_t* window_class, HWND owner) {
   struct Search {
     const wchar_t* window_class;
+    HWND owner;
     HWND found;
-  } search{window_class, nullptr};
+  } search{window_class, owner, nullptr};
   EnumThreadWindows(
       thread,
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto& search = *reinterpret_cast<Search*>(data);
-        if (IsWindowVisible(hwnd) && ClassOf(hwnd) == search.window_class) {
+        if (IsWindowVisible(hwnd) && ClassOf(hwnd) == search.window_class &&
+            (search.owner == nullptr || GetWindow(hwnd, GW_OWNER) == search.owner)) {
           search.found = hwnd;
           return FALSE;
         }
@@ -154,16 +159,21 @@ void PostKeyPress(HWND target, WPARAM virtual_key) {
                1 | (static_cast<LPARAM>(scan) << 16) | (1LL << 30) | (1LL << 31));
 }
 
+HWND WaitForWindow(DWORD ui_thread, const wchar_t* window_class, HWND owner) {
+  const auto give_up = std::chrono::steady_clock::now() + kDialogWaitLimit;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (HWND found = FindThreadWindow(ui_thread, window_class, owner)) return found;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return nullptr;
+}
+
 std::future<SeenWindow> AnswerWindow(DWORD ui_thread, const wchar_t* window_class,
                                      std::function<void(SeenWindow&)> act) {
   return std::async(std::launch::async,
                     [ui_thread, cls = std::wstring(window_class), act = std::move(act)] {
                       SeenWindow seen;
-                      const auto give_up = std::chrono::steady_clock::now() + kDialogWaitLimit;
-                      while (seen.hwnd == nullptr && std::chrono::steady_clock::now() < give_up) {
-                        seen.hwnd = FindThreadWindow(ui_thread, cls.c_str());
-                        if (seen.hwnd == nullptr) std::this_thread::sleep_for(kPollStep);
-                      }
+                      seen.hwnd = WaitForWindow(ui_thread, cls.c_str());
                       if (seen.hwnd == nullptr) return seen;
                       seen.window_class = cls;
                       seen.owner = GetWindow(seen.hwnd, GW_OWNER);
@@ -199,6 +209,28 @@ HWND ChildWithId(HWND parent, int id) {
 
 void PressButton(HWND dialog, int id) {
   PostMessageW(ChildWithId(dialog, id), BM_CLICK, 0, 0);
+}
+
+void SetEditTexts(HWND dialog, const std::vector<std::string>& texts) {
+  struct Typing {
+    const std::vector<std::string>* texts;
+    std::size_t next;
+  } typing{&texts, 0};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& typing = *reinterpret_cast<Typing*>(data);
+        if (ClassOf(child) != L"Edit" || typing.next >= typing.texts->size()) return TRUE;
+        const std::wstring text = Wide((*typing.texts)[typing.next++]);
+        SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&typing));
+}
+
+void PressMenuKeys(HWND menu, const std::vector<WPARAM>& keys) {
+  // The menu's modal loop reads the keyboard messages of its thread.
+  for (WPARAM key : keys) PostKeyPress(menu, key);
 }
 
 WindowFixture::WindowFixture() : window(std::make_unique<MainWindow>()) {

@@ -70,9 +70,15 @@ struct SeenWindow {
   HICON icon = nullptr;                 // message boxes
   std::vector<std::string> statics;     // texts of the static controls, in order
   std::vector<std::string> edits;       // texts of the edit fields, in order
+  std::vector<std::string> buttons;     // texts of the push buttons, in order
   std::vector<std::string> menu_items;  // popup menus: item texts, "-" for separators
   std::vector<bool> menu_checked;
 };
+
+// On a helper thread: waits (up to a limit) for a visible top-level window of
+// `window_class` that belongs to `ui_thread` and, when `owner` is given, is owned
+// by it. Null when none came.
+HWND WaitForWindow(DWORD ui_thread, const wchar_t* window_class, HWND owner = nullptr);
 
 // Starts a helper thread that waits for a visible top-level window of
 // `window_class` ("#32770" dialogs, "#32768" menus) owned by thread `ui_thread`,
@@ -84,6 +90,10 @@ std::future<SeenWindow> AnswerWindow(DWORD ui_thread, const wchar_t* window_clas
 // Presses a dialog button the way a click does.
 void PressButton(HWND dialog, int id);
 HWND ChildWithId(HWND parent, int id);
+// Types into the dialog's edit fields, in order.
+void SetEditTexts(HWND dialog, const std::vector<std::string>& texts);
+// Presses keys in the popup menu's loop.
+void PressMenuKeys(HWND menu, const std::vector<WPARAM>& keys);
 
 // The main window with a recording PanelEvents, created fresh for each test.
 class WindowFixture {
