@@ -185,4 +185,10 @@ bool WinHidPort::GetInputReport(const THIDreport& report) {
   return get_input_report_(handle->get(), copy.data(), static_cast<ULONG>(copy.size())) != 0;
 }
 
+HidPortFactory WinHidPortFactory(const HidApi& api) {
+  return [get_input_report = api.HidD_GetInputReport]() -> std::shared_ptr<HidPort> {
+    return std::make_shared<WinHidPort>(get_input_report);
+  };
+}
+
 }  // namespace zek::win

@@ -58,4 +58,7 @@ class WinHidPort final : public HidPort {
   std::shared_ptr<OpenHandle> handle_;  // nullptr while closed
 };
 
+// Fresh, closed ports for the reader threads, with hid.dll's HidD_GetInputReport.
+HidPortFactory WinHidPortFactory(const HidApi& api);
+
 }  // namespace zek::win
