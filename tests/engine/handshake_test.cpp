@@ -2,6 +2,8 @@
 // configuration, with genuine, counterfeit, short-answering and silent devices.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/hid_thread.h"
 #include "core/senders.h"
 #include "protocol/frame.h"
@@ -78,6 +80,10 @@ struct RefusalCase {
   const char* name;
   AuthFault fault;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RefusalTest : public EngineSimTest, public ::testing::WithParamInterface<RefusalCase> {};
 
