@@ -1,10 +1,61 @@
 #include "platform/windows/io/window_message_dispatcher.h"
 
+#include <atomic>
+#include <utility>
+
 namespace zek::win {
 
-WindowMessageDispatcher::WindowMessageDispatcher(HWND window, UINT message)
-    : message_(message), queue_(std::make_shared<QueuedUiDispatcher>([window, message] {
-        ::PostMessageW(window, message, 0, 0);
-      })) {}
+// Posts the wake-up message. The queue wakes only when it turns non-empty, so a
+// wake-up that could not be posted (no window yet, or a full message queue) is
+// owed and paid by the next post instead of being lost with the tasks behind it.
+class WindowMessageDispatcher::Wake {
+ public:
+  explicit Wake(UINT message) : message_(message) {}
+
+  UINT message() const { return message_; }
+  void Attach(HWND window) { window_ = window; }
+
+  void Post() {
+    const HWND window = window_.load();
+    if (window == nullptr || !::PostMessageW(window, message_, 0, 0)) owed_ = true;
+  }
+  void PayOwed() {
+    if (owed_.exchange(false)) Post();
+  }
+
+ private:
+  const UINT message_;
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> owed_{false};
+};
+
+class WindowMessageDispatcher::Poster final : public UiDispatcher {
+ public:
+  Poster(std::shared_ptr<QueuedUiDispatcher> queue, std::shared_ptr<Wake> wake)
+      : queue_(std::move(queue)), wake_(std::move(wake)) {}
+
+  void Post(std::function<void()> task) override {
+    queue_->Post(std::move(task));
+    wake_->PayOwed();
+  }
+
+ private:
+  const std::shared_ptr<QueuedUiDispatcher> queue_;
+  const std::shared_ptr<Wake> wake_;
+};
+
+WindowMessageDispatcher::WindowMessageDispatcher(UINT message)
+    : wake_(std::make_shared<Wake>(message)),
+      queue_(std::make_shared<QueuedUiDispatcher>([wake = wake_] { wake->Post(); })),
+      poster_(std::make_shared<Poster>(queue_, wake_)) {}
+
+void WindowMessageDispatcher::AttachWindow(HWND window) {
+  wake_->Attach(window);
+  wake_->PayOwed();
+}
+
+UINT WindowMessageDispatcher::Message() const {
+  return wake_->message();
+}
 
 }  // namespace zek::win

@@ -18,21 +18,30 @@ inline constexpr UINT kRunPendingMessage = WM_APP + 0x2E1;
 
 class WindowMessageDispatcher {
  public:
-  // window: the UI thread's window whose procedure calls RunPending on `message`.
-  // Posted to the window, not the thread, so that modal loops (message boxes, menus)
-  // deliver it too.
-  explicit WindowMessageDispatcher(HWND window, UINT message = kRunPendingMessage);
+  // The wake-up is `message`, posted to the window given to AttachWindow, whose
+  // procedure calls RunPending for it. Posted to the window, not to the thread, so
+  // that modal loops (message boxes, menus) deliver it too.
+  explicit WindowMessageDispatcher(UINT message = kRunPendingMessage);
 
-  // What the engine posts to; any thread.
-  std::shared_ptr<UiDispatcher> Dispatcher() const { return queue_; }
-  UINT Message() const { return message_; }
+  // UI thread, once the window exists (readers may post before): wakes it at once
+  // when something is already queued.
+  void AttachWindow(HWND window);
+
+  // What the engine and its readers post to; any thread. It keeps the queue alive
+  // for readers that outlive this object.
+  std::shared_ptr<UiDispatcher> Dispatcher() const { return poster_; }
+  UINT Message() const;
 
   // UI thread, from the window procedure on Message(): runs what is queued.
   std::size_t RunPending() { return queue_->RunPending(); }
 
  private:
-  const UINT message_;
-  const std::shared_ptr<QueuedUiDispatcher> queue_;
+  class Wake;
+  class Poster;
+
+  std::shared_ptr<Wake> wake_;
+  std::shared_ptr<QueuedUiDispatcher> queue_;
+  std::shared_ptr<UiDispatcher> poster_;
 };
 
 }  // namespace zek::win

@@ -35,7 +35,7 @@ class WindowMessageDispatcherTest : public ::testing::Test {
     window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 window_class.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
-    dispatcher_ = std::make_unique<WindowMessageDispatcher>(window_);
+    dispatcher_ = std::make_unique<WindowMessageDispatcher>();
     current_ = this;
   }
   void TearDown() override {
@@ -85,6 +85,7 @@ class WindowMessageDispatcherTest : public ::testing::Test {
 };
 
 TEST_F(WindowMessageDispatcherTest, AFloodCostsOneMessageAndRunsInOrderOnTheUiThread) {
+  dispatcher_->AttachWindow(window_);
   PostFromThreads();
 
   EXPECT_EQ(DispatchWakeMessages(), 1);
@@ -97,12 +98,23 @@ TEST_F(WindowMessageDispatcherTest, AFloodCostsOneMessageAndRunsInOrderOnTheUiTh
 }
 
 TEST_F(WindowMessageDispatcherTest, AQueueThatRanEmptyWakesAgain) {
+  dispatcher_->AttachWindow(window_);
   dispatcher_->Dispatcher()->Post([this] { ran_.push_back({0, 0, 0}); });
   EXPECT_EQ(DispatchWakeMessages(), 1);
   dispatcher_->Dispatcher()->Post([this] { ran_.push_back({0, 1, 0}); });
   dispatcher_->Dispatcher()->Post([this] { ran_.push_back({0, 2, 0}); });
   EXPECT_EQ(DispatchWakeMessages(), 1);
   EXPECT_EQ(ran_.size(), 3u);
+}
+
+TEST_F(WindowMessageDispatcherTest, ReportsPostedBeforeTheWindowExistsWakeItOnceAttached) {
+  // Readers start while the window is being created.
+  PostFromThreads();
+  EXPECT_EQ(DispatchWakeMessages(), 0);
+
+  dispatcher_->AttachWindow(window_);
+  EXPECT_EQ(DispatchWakeMessages(), 1);
+  EXPECT_EQ(ran_.size(), std::size_t{kPosters * kTasksPerPoster});
 }
 
 // Ends the dialog when the wake-up never arrives, so that the test fails instead of
@@ -135,6 +147,7 @@ struct alignas(DWORD) DialogTemplate {
 TEST_F(WindowMessageDispatcherTest, AModalDialogLoopDeliversTheWakeUp) {
   // Message boxes and menus run their own loops; the wake-up goes to the window, not
   // to the thread, so those loops dispatch it too.
+  dispatcher_->AttachWindow(window_);
   dispatcher_->Dispatcher()->Post([this] {
     ran_.push_back({0, 0, 0});
     ::PostMessageW(g_dialog, kEndDialogMessage, 0, 0);
