@@ -294,14 +294,18 @@ THIDbuffer SimDevice::AuthMessageLocked() const {
 //   5+4k    1      slot k RSSI: dBm + 256, 0 = none
 //   6+4k    2      0
 THIDbuffer SimDevice::StatusMessageLocked(std::uint16_t loop_count) const {
+  constexpr std::size_t kRunState = 0;
+  constexpr std::size_t kLoopCount = 2;
   constexpr std::size_t kSlotsOffset = 4;
   constexpr std::size_t kSlotStride = 4;
+  constexpr std::size_t kSlotRssi = 1;  // after the slot's state byte
   std::array<std::uint8_t, kSlotsOffset + kSlotStride * kSimSlotCount> payload{};
-  payload[0] = scriptRunning_ ? kScriptRunningState : kScriptStoppedState;
-  PutLe16(&payload[2], loop_count);
+  payload[kRunState] = scriptRunning_ ? kScriptRunningState : kScriptStoppedState;
+  PutLe16(&payload[kLoopCount], loop_count);
   for (std::size_t k = 0; k < slots_.size(); ++k) {
-    payload[kSlotsOffset + kSlotStride * k] = static_cast<std::uint8_t>(slots_[k].link);
-    payload[kSlotsOffset + kSlotStride * k + 1] = RssiByte(slots_[k].rssi);
+    const std::size_t slot = kSlotsOffset + kSlotStride * k;
+    payload[slot] = static_cast<std::uint8_t>(slots_[k].link);
+    payload[slot + kSlotRssi] = RssiByte(slots_[k].rssi);
   }
   return Message(kMsgStatus, payload);
 }
@@ -315,13 +319,18 @@ THIDbuffer SimDevice::StatusMessageLocked(std::uint16_t loop_count) const {
 //   5       2      Bluetooth PID, little-endian
 //   7       16     Bluetooth name, UTF-8, zero-padded
 THIDbuffer SimDevice::ConfigMessageLocked() const {
+  constexpr std::size_t kAutoScript = 0;
+  constexpr std::size_t kStepMouse = 1;
+  constexpr std::size_t kStepTouch = 2;
+  constexpr std::size_t kVid = 3;
+  constexpr std::size_t kPid = 5;
   constexpr std::size_t kNameOffset = 7;
   std::array<std::uint8_t, kNameOffset + kBleNameLength> payload{};
-  payload[0] = settings_.autoScript ? 1 : 0;
-  payload[1] = settings_.stepMouse;
-  payload[2] = settings_.stepTouch;
-  PutLe16(&payload[3], settings_.vid);
-  PutLe16(&payload[5], settings_.pid);
+  payload[kAutoScript] = settings_.autoScript ? 1 : 0;
+  payload[kStepMouse] = settings_.stepMouse;
+  payload[kStepTouch] = settings_.stepTouch;
+  PutLe16(&payload[kVid], settings_.vid);
+  PutLe16(&payload[kPid], settings_.pid);
   std::copy_n(settings_.bleName.begin(), std::min(settings_.bleName.size(), kBleNameLength),
               payload.begin() + kNameOffset);
   return Message(kMsgConfig, payload);
@@ -347,6 +356,14 @@ void SimDevice::SendStatus() {
   Send(StatusMessageLocked(loopCount_));
 }
 
+// The frame's check byte is tested first; a wrong one leaves it unanswered. Setting
+// payloads the device reads (any other length changes nothing):
+//   CmdRunScript, CmdAutoScript  n = 1    0: 1 on, 0 off
+//   CmdSetStep                   n = 2    0: mouse step | 1: touch step
+//   CmdSetPasskey                n = 4    0 … 3: passkey, little-endian
+//   CmdSetBleName                n <= 16  the name's UTF-8 bytes
+//   CmdSetBleVidPid              n = 4    0 … 1: VID | 2 … 3: PID, little-endian
+//   CmdReset                     n = 2    SystemID bytes 6 and 7 of this device
 void SimDevice::HandleFrame(const THIDreport& frame) {
   if (recording_) received_.push_back(frame);
   const std::uint8_t code = frame[kFrameCodeOffset];
