@@ -38,8 +38,10 @@ void PanelController::tvDeviceMouseDown(MouseButton button, NodeId hit, ScreenPo
 void PanelController::SelectDevice(const std::shared_ptr<TDevPara>& entry) {
   // Switching off releases what the host holds (its click handler runs).
   if (engine_.CurDevPara() && view_.SwitchOn(Switch::Direct)) switches_.Set(Switch::Direct, false);
-  direct_.ClearInputState();
   engine_.SetCurDevPara(entry);
+  // What was captured belonged to the previous target: that target hears it
+  // released, and the tables forget it.
+  direct_.ClearInputState();
   // Its answer brings the run switch and the loop counter up to date.
   CmdQueryStatus(entry.get());
 }

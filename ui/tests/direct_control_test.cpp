@@ -446,6 +446,23 @@ TEST_F(DirectTest, TheSelectedDeviceVanishingLeavesNothingToSendTo) {
   EXPECT_EQ(Host().keyboardReports, 1);
 }
 
+TEST_F(DirectTest, PickingADeviceWhileNoneIsSelectedForgetsWhatWasCapturedMeanwhile) {
+  const auto second = Plug(2);
+  panel_->DeviceChange();
+  ASSERT_TRUE(PumpUntilServed());
+  SwitchOn();
+  Unplug(device_);
+  panel_->DeviceChange();
+  ASSERT_EQ(Engine().CurDevPara(), nullptr);
+  Press(kScanA);  // captured, sent nowhere
+
+  Click(DeviceNode(0));
+  EXPECT_TRUE(view_.SwitchOn(Switch::Direct)) << "no device was selected to end it for";
+  Press(kScanB);
+  EXPECT_EQ(second->Host(0).pressed, (std::vector<std::uint8_t>{kUsageB}));
+  EXPECT_EQ(second->Host(0).keys, (std::set<std::uint8_t>{kUsageB}));
+}
+
 // --- The hooks as the panel drives them
 
 TEST_F(DirectTest, ARefusedHookEndsTheClickWithTheCreationError) {
