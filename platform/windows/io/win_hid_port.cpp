@@ -1,6 +1,8 @@
 #include "platform/windows/io/win_hid_port.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/windows/io/wide_text.h"
@@ -70,10 +72,11 @@ class WinHidPort::OpenHandle {
   bool closed_ = false;
 };
 
-// completed: the I/O ended by itself, successfully or with an error; false when it
-// was cancelled before it transferred anything.
+// How an I/O that was started ended: transferred (`bytes` of it), failed with an
+// error of its own, or neither: cancelled before it transferred anything.
 struct WinHidPort::IoOutcome {
-  bool completed = false;
+  bool transferred = false;
+  bool failed = false;
   DWORD bytes = 0;
 };
 
@@ -120,13 +123,14 @@ std::shared_ptr<WinHidPort::OpenHandle> WinHidPort::Acquire() const {
 
 WinHidPort::IoOutcome WinHidPort::FinishIo(OpenHandle& handle, OVERLAPPED& overlapped,
                                            DWORD wait_result) {
+  // Cancels exactly this I/O, whichever thread asks.
   if (wait_result != WAIT_OBJECT_0) ::CancelIoEx(handle.get(), &overlapped);
   // Until a cancelled I/O has finished, the system may still write into the record
   // and the buffer; wait for it before either goes out of scope. The wait also
   // tells a cancel that came too late: such an I/O did complete, and says so.
   DWORD bytes = 0;
-  if (::GetOverlappedResult(handle.get(), &overlapped, &bytes, TRUE)) return {true, bytes};
-  return {::GetLastError() != ERROR_OPERATION_ABORTED, 0};
+  if (::GetOverlappedResult(handle.get(), &overlapped, &bytes, TRUE)) return {true, false, bytes};
+  return {false, ::GetLastError() != ERROR_OPERATION_ABORTED, 0};
 }
 
 bool WinHidPort::Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) {
@@ -142,14 +146,22 @@ bool WinHidPort::Read(THIDreport& report, std::size_t length, std::chrono::milli
       [&](HANDLE file) { return ::ReadFile(file, report.data(), size, nullptr, &overlapped); });
   if (start == IoStart::kRefused) return false;
   if (start == IoStart::kFailedAtOnce) {
-    // Nothing is pending and the event stays clear. Waiting the limit out keeps a
-    // reader on an unplugged device at one attempt per limit instead of spinning.
-    calls_.Wait(event.get(), WaitMilliseconds(limit));
+    PaceFailedRead(event.get(), limit);
     return false;
   }
-  // A read that completed with an error delivers the cleared report, as the
-  // caller expects; only a cancelled read has nothing to deliver.
-  return FinishIo(*handle, overlapped, calls_.Wait(event.get(), WaitMilliseconds(limit))).completed;
+  const IoOutcome outcome =
+      FinishIo(*handle, overlapped, calls_.Wait(event.get(), WaitMilliseconds(limit)));
+  if (outcome.failed) PaceFailedRead(event.get(), limit);
+  return outcome.transferred;
+}
+
+// A reader retries at once after every read. A device that fails every read at
+// once (unplugged, or gone wrong) would keep a time-critical thread spinning, so a
+// failed read takes as long as one that timed out. Nothing is pending on the event
+// any more: clear, it is a plain pause.
+void WinHidPort::PaceFailedRead(HANDLE event, std::chrono::milliseconds limit) {
+  ::ResetEvent(event);
+  calls_.Wait(event, WaitMilliseconds(limit));
 }
 
 std::int32_t WinHidPort::Write(const THIDreport& report, std::chrono::milliseconds limit) {
@@ -172,7 +184,8 @@ std::int32_t WinHidPort::Write(const THIDreport& report, std::chrono::millisecon
   const IoOutcome outcome = FinishIo(*handle, overlapped, wait_result);
   // A write that completed after all reports its bytes, so that the caller does not
   // send the frame a second time.
-  if (outcome.completed) return static_cast<std::int32_t>(outcome.bytes);
+  if (outcome.transferred) return static_cast<std::int32_t>(outcome.bytes);
+  if (outcome.failed) return kWriteFailed;
   if (wait_result == WAIT_TIMEOUT) return kWriteTimedOut;
   if (wait_result == WAIT_ABANDONED) return kWriteAbandoned;
   return kWriteFailed;

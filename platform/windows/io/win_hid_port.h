@@ -1,6 +1,9 @@
 // HidPort over a Win32 file handle opened for overlapped I/O: one event and one
 // OVERLAPPED record per read and per write, so that the reader thread's pending read
 // and a write from the UI thread never interfere.
+//
+// Read is true only when a report was transferred. A read that fails, at once or
+// later, is false and takes the whole limit, like one that timed out.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +54,7 @@ class WinHidPort final : public HidPort {
 
   std::shared_ptr<OpenHandle> Acquire() const;
   IoOutcome FinishIo(OpenHandle& handle, OVERLAPPED& overlapped, DWORD wait_result);
+  void PaceFailedRead(HANDLE event, std::chrono::milliseconds limit);
 
   const GetInputReportFunction get_input_report_;
   const IoWaitCalls calls_;

@@ -282,6 +282,22 @@ TEST_F(WinHidPortTest, IoThatFailsAtOnceWritesNothingAndReadsAtTheLimitsPace) {
   EXPECT_EQ(waits, std::vector<DWORD>{20});
 }
 
+TEST_F(WinHidPortTest, AReadThatFailsWhilePendingIsFalseAtTheLimitsPace) {
+  auto device = std::make_unique<PipeDevice>();
+  Connect(*device);
+  std::vector<DWORD> waits;
+  g_wait = [&](HANDLE event, DWORD milliseconds) {
+    // The device end goes away while the read is pending: it ends with an error.
+    if (waits.empty()) device.reset();
+    waits.push_back(milliseconds);
+    return ::WaitForSingleObject(event, milliseconds);
+  };
+
+  THIDreport report{};
+  EXPECT_FALSE(port_.Read(report, kReportSize, kIoWaitLimit));
+  EXPECT_EQ(waits, (std::vector<DWORD>{20, 20}));
+}
+
 // What the driver was handed by the last GetInputReport.
 std::vector<std::uint8_t> g_input_report_request;
 HANDLE g_input_report_handle = nullptr;
