@@ -2,6 +2,8 @@
 // by clicks, the device menu, and the tree's side of start-up and hot-plug.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/senders.h"
 #include "protocol/frame.h"
 #include "protocol/messages.h"
@@ -74,6 +76,11 @@ struct NameCase {
   std::string bleName;
   bool defaultName;  // shown as "ZEK-" + serial number
 };
+
+// The row in test names and failure messages.
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeviceNodeNameTest : public DeviceTreeTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -2,6 +2,8 @@
 // procedures, what each Bluetooth host saw, and which events the PC kept.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/senders.h"
 #include "direct/input_messages.h"
 #include "protocol/frame.h"
@@ -250,6 +252,11 @@ struct WheelCase {
   std::int16_t delta;
   std::int64_t steps;
 };
+
+// The row in test names and failure messages.
+void PrintTo(const WheelCase& c, std::ostream* os) {
+  *os << "delta " << c.delta;
+}
 
 class WheelTest : public DirectTest, public ::testing::WithParamInterface<WheelCase> {};
 

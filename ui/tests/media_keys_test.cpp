@@ -2,6 +2,8 @@
 // to the slot chosen in the tree.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/texts.h"
 #include "ui/tests/panel_sim_fixture.h"
 
@@ -18,6 +20,11 @@ struct MediaKeyCase {
   Bytes release;
   std::uint16_t usage;
 };
+
+// The row in test names and failure messages.
+void PrintTo(const MediaKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MediaKeyTest : public PanelSimTest, public ::testing::WithParamInterface<MediaKeyCase> {};
 

@@ -2,6 +2,8 @@
 // restore of the default script, the run switch and the auto-run menu item.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "core/senders.h"
@@ -58,6 +60,11 @@ struct LoadCase {
   std::vector<Box> boxes;
   bool writeEnabled;
 };
+
+// The row in test names and failure messages.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScriptLoadTest : public ScriptTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -185,6 +192,11 @@ struct WriteCase {
   std::vector<Bytes> frames;
   int linesReported;  // by the device's answer
 };
+
+// The row in test names and failure messages.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScriptWriteTest : public ScriptTest, public ::testing::WithParamInterface<WriteCase> {};
 

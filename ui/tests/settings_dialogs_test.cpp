@@ -2,6 +2,8 @@
 // right click on the device node, the menu entry, the dialog's answer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "core/senders.h"
@@ -86,6 +88,11 @@ struct SettingsCase {
   std::string fields;  // afterwards
   std::function<void(TDevPara&)> before = {};
 };
+
+// The row in test names and failure messages.
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SettingsDialogTest : public SettingsTest,
                            public ::testing::WithParamInterface<SettingsCase> {};

@@ -3,6 +3,8 @@
 // show nothing, and the run switch springs back to off.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ui/tests/panel_sim_fixture.h"
 
 namespace zek::uitest {
@@ -13,6 +15,11 @@ struct UnreachableCase {
   sim::SimFaults faults;
   bool refused;  // its reader is stopped; otherwise it never answers
 };
+
+// The row in test names and failure messages.
+void PrintTo(const UnreachableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnreachableDeviceTest : public PanelSimTest,
                               public ::testing::WithParamInterface<UnreachableCase> {
