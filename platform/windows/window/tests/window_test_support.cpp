@@ -190,25 +190,9 @@ std::future<SeenWindow> AnswerWindow(DWORD ui_thread, const wchar_t* window_clas
                     });
 }
 
-HWND ChildWithId(HWND parent, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != search.id) return TRUE;
-        search.found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 void PressButton(HWND dialog, int id) {
-  PostMessageW(ChildWithId(dialog, id), BM_CLICK, 0, 0);
+  // A direct child: the open dialog's shell view holds other windows with low ids.
+  PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
 void SetEditTexts(HWND dialog, const std::vector<std::string>& texts) {

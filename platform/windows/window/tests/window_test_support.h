@@ -89,7 +89,6 @@ std::future<SeenWindow> AnswerWindow(DWORD ui_thread, const wchar_t* window_clas
 
 // Presses a dialog button the way a click does.
 void PressButton(HWND dialog, int id);
-HWND ChildWithId(HWND parent, int id);
 // Types into the dialog's edit fields, in order.
 void SetEditTexts(HWND dialog, const std::vector<std::string>& texts);
 // Presses keys in the popup menu's loop.
