@@ -125,4 +125,18 @@ inline constexpr std::string_view kUnknownError = "Unknown error.";
 // The default Bluetooth name a device restores to.
 inline constexpr std::string_view kDefaultBleName = "ZEK";
 
+// The demo's window of what the simulated hosts see.
+inline constexpr std::string_view kDemoHostViewCaption = "模拟蓝牙主机";
+inline constexpr std::string_view kDemoDevice = "设备 ";
+inline constexpr std::string_view kDemoSlot = "槽";
+inline constexpr std::string_view kDemoKeys = "按键";
+inline constexpr std::string_view kDemoModifiers = "修饰键 ";
+inline constexpr std::string_view kDemoPointer = "指针";
+inline constexpr std::string_view kDemoButtons = "按钮 ";
+inline constexpr std::string_view kDemoWheel = "滚轮 ";
+inline constexpr std::string_view kDemoTouch = "触控";
+inline constexpr std::string_view kDemoTouchDown = "按下";
+inline constexpr std::string_view kDemoTouchUp = "抬起";
+inline constexpr std::string_view kDemoMediaKey = "媒体键 ";
+
 }  // namespace zek::texts
