@@ -2,13 +2,16 @@
 // a second window showing what their Bluetooth hosts see.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows/app/demo_host_view.h"
 #include "platform/windows/app/panel_program.h"
+#include "protocol/frame.h"
 #include "sim/sim_hid_api.h"
 #include "sim/sim_hid_port.h"
 
@@ -19,6 +22,44 @@ using zek::sim::SimSlot;
 using zek::sim::SlotLink;
 
 constexpr std::chrono::seconds kStatusInterval{5};
+
+// One line on standard output when the panel has written its first CmdQueryAuth,
+// so that a start-up benchmark sees when the panel began to talk to its devices.
+// Without a standard output (started from the desktop) nothing is written.
+class AnnouncingPort final : public zek::HidPort {
+ public:
+  explicit AnnouncingPort(std::shared_ptr<zek::HidPort> port) : port_(std::move(port)) {}
+  void Open(const std::string& path) override { port_->Open(path); }
+  void Close() override { port_->Close(); }
+  bool IsOpen() const override { return port_->IsOpen(); }
+  bool Read(zek::THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override {
+    return port_->Read(report, length, limit);
+  }
+  std::int32_t Write(const zek::THIDreport& report, std::chrono::milliseconds limit) override {
+    const std::int32_t written = port_->Write(report, limit);
+    if (written > 0 && report[zek::kFrameCodeOffset] == zek::kCmdQueryAuth &&
+        !announced_.exchange(true)) {
+      constexpr std::string_view kLine = "zek-panel-demo: first CmdQueryAuth\n";
+      DWORD count = 0;
+      WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kLine.data(), static_cast<DWORD>(kLine.size()),
+                &count, nullptr);
+    }
+    return written;
+  }
+  bool GetInputReport(const zek::THIDreport& report) override {
+    return port_->GetInputReport(report);
+  }
+
+ private:
+  static inline std::atomic<bool> announced_{false};
+  std::shared_ptr<zek::HidPort> port_;
+};
+
+zek::HidPortFactory AnnouncingPortFactory() {
+  return [make = zek::sim::MakeSimHidPortFactory()]() -> std::shared_ptr<zek::HidPort> {
+    return std::make_shared<AnnouncingPort>(make());
+  };
+}
 
 std::vector<std::shared_ptr<SimDevice>> PlugDemoDevices() {
   auto first = SimDevice::Create(1);
@@ -42,7 +83,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const auto devices = PlugDemoDevices();
     zek::win::DemoHostView host_view(devices);
     const int code = zek::win::RunPanelProgram(
-        {.api = zek::sim::SimHidApi(), .makePort = zek::sim::MakeSimHidPortFactory()},
+        {.api = zek::sim::SimHidApi(), .makePort = AnnouncingPortFactory()},
         [&host_view](zek::win::MainWindow& window) { host_view.Create(window.handle()); });
     for (const auto& device : devices) device->StopStatusStream();
     return code;
