@@ -23,14 +23,16 @@ bool TestUiLoop::WaitForWake(std::chrono::seconds patience) {
 }
 
 bool TestUiLoop::PumpUntil(const std::function<bool()>& done, std::chrono::seconds patience) {
+  // A condition may also turn true without a task (a reader ending), so the wait
+  // is short as well as woken.
+  constexpr std::chrono::milliseconds kRecheck{5};
   const auto give_up = std::chrono::steady_clock::now() + patience;
   RunPending();
   while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return done();
     {
       std::unique_lock lock(signal_->mutex);
-      if (!signal_->woken.wait_until(lock, give_up, [this] { return signal_->pending; })) {
-        return done();
-      }
+      signal_->woken.wait_for(lock, kRecheck, [this] { return signal_->pending; });
       signal_->pending = false;
     }
     RunPending();

@@ -19,30 +19,13 @@
 #include "core/device_tree_sink.h"
 #include "core/queued_ui_dispatcher.h"
 #include "core/status_timer.h"
+#include "core/tests/test_ui_loop.h"
 #include "sim/sim_device.h"
 
 namespace zek::enginetest {
 
-// The UI thread of a test. The wake-up state is shared with the dispatcher, which
-// readers keep alive, so a late Post never touches a finished test.
-class UiLoop {
- public:
-  UiLoop();
-  const std::shared_ptr<QueuedUiDispatcher>& Dispatcher() const { return dispatcher_; }
-  // Runs posted tasks until done() holds; false if it still does not after
-  // `patience` — a guard against a hang, not a measurement.
-  bool PumpUntil(const std::function<bool()>& done,
-                 std::chrono::seconds patience = std::chrono::seconds(60));
-
- private:
-  struct Wake {
-    std::mutex mutex;
-    std::condition_variable signalled;
-    bool pending = false;
-  };
-  std::shared_ptr<Wake> wake_;
-  std::shared_ptr<QueuedUiDispatcher> dispatcher_;
-};
+// The UI thread of a test: the test's own thread drains the dispatcher.
+using UiLoop = fakes::TestUiLoop;
 
 // The tree as the window keeps it: nodes bound to entries, not to indexes.
 class TreeLog final : public DeviceTreeSink {

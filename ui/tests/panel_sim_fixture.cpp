@@ -9,28 +9,6 @@
 
 namespace zek::uitest {
 
-UiLoop::UiLoop() : wake_(std::make_shared<Wake>()) {
-  dispatcher_ = std::make_shared<QueuedUiDispatcher>([wake = wake_] {
-    std::lock_guard lock(wake->mutex);
-    wake->pending = true;
-    wake->signalled.notify_one();
-  });
-}
-
-bool UiLoop::PumpUntil(const std::function<bool()>& done, std::chrono::seconds patience) {
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  while (true) {
-    dispatcher_->RunPending();
-    if (done()) return true;
-    std::unique_lock lock(wake_->mutex);
-    // A condition may turn true without a task (a reader ending), so the wait is
-    // short as well as woken.
-    wake_->signalled.wait_for(lock, std::chrono::milliseconds(5), [&] { return wake_->pending; });
-    wake_->pending = false;
-    if (std::chrono::steady_clock::now() > give_up) return done();
-  }
-}
-
 std::vector<std::uint8_t> MemoryScriptFiles::ReadShared(const std::string& utf8_path) {
   const auto found = files.find(utf8_path);
   if (found == files.end()) throw std::runtime_error(std::string(kMissingText));

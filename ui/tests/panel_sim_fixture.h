@@ -18,6 +18,7 @@
 
 #include "core/queued_ui_dispatcher.h"
 #include "core/status_timer.h"
+#include "core/tests/test_ui_loop.h"
 #include "sim/sim_device.h"
 #include "ui/panel_controller.h"
 #include "ui/script_file_reader.h"
@@ -28,27 +29,8 @@ namespace zek::uitest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The UI thread of a test. The wake-up state lives as long as the dispatcher,
-// which readers keep alive, so a late post never touches a finished test.
-class UiLoop {
- public:
-  UiLoop();
-  const std::shared_ptr<QueuedUiDispatcher>& Dispatcher() const { return dispatcher_; }
-  // Runs posted tasks until done() holds; false if it still does not after
-  // `patience` — a guard against a hang, not a measurement.
-  bool PumpUntil(const std::function<bool()>& done,
-                 std::chrono::seconds patience = std::chrono::seconds(30));
-  std::size_t RunPending() { return dispatcher_->RunPending(); }
-
- private:
-  struct Wake {
-    std::mutex mutex;
-    std::condition_variable signalled;
-    bool pending = false;
-  };
-  std::shared_ptr<Wake> wake_;
-  std::shared_ptr<QueuedUiDispatcher> dispatcher_;
-};
+// The UI thread of a test: the test's own thread drains the dispatcher.
+using UiLoop = fakes::TestUiLoop;
 
 // Ticked by hand. The window creates its timer running.
 class ManualStatusTimer final : public StatusTimer {
