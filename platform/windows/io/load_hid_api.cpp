@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/windows/io/wide_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
@@ -55,7 +55,7 @@ winapi::BOOL CloseHandleCall(winapi::HANDLE handle) {
 // Only the system directory: a DLL of the same name planted beside the exe, or
 // anywhere else on the search path, is never loaded.
 HMODULE LoadSystemLibrary(std::string_view name) {
-  return ::LoadLibraryExW(WideText(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return ::LoadLibraryExW(Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace

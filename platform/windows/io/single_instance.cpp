@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "platform/windows/io/wide_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
 
 void ShowRunningInstance(std::string_view window_class) {
-  const HWND window = ::FindWindowW(WideText(window_class).c_str(), nullptr);
+  const HWND window = ::FindWindowW(Wide(window_class).c_str(), nullptr);
   if (window == nullptr) return;
   ::ShowWindow(window, SW_SHOW);
   ::SetForegroundWindow(window);
@@ -18,7 +18,7 @@ void ShowRunningInstance(std::string_view window_class) {
 
 InstanceStart ClaimSingleInstance(std::string_view mutex_name, std::string_view window_class) {
   // Never closed and never released: ownership ends with the process.
-  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, WideText(mutex_name).c_str());
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, Wide(mutex_name).c_str());
   if (mutex == nullptr) return InstanceStart::kFirst;
   if (::WaitForSingleObject(mutex, 0) != WAIT_TIMEOUT) return InstanceStart::kFirst;
   ::CloseHandle(mutex);

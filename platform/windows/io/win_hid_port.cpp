@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/windows/io/wide_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
@@ -90,7 +90,7 @@ WinHidPort::~WinHidPort() {
 void WinHidPort::Open(const std::string& path) {
   Close();
   const HANDLE handle = ::CreateFileW(
-      WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE,
+      Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE,
       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   auto opened = std::make_shared<OpenHandle>(handle);

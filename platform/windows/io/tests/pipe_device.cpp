@@ -4,7 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/windows/io/wide_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace zek::win::testing {
 namespace {
@@ -31,7 +31,7 @@ PipeDevice::PipeDevice(bool accepting)
       stop_(ManualResetEvent()),
       accepting_(ManualResetEvent()),
       connected_(ManualResetEvent()) {
-  server_ = ::CreateNamedPipeW(WideText(path_).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+  server_ = ::CreateNamedPipeW(Wide(path_).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
                                kDeviceToHostBuffer, kHostToDeviceBuffer, 0, nullptr);
   if (server_ == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateNamedPipeW failed");

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/windows/io/wide_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
@@ -52,7 +52,7 @@ class RunningInstance {
 // A top-level window of its own class, standing in for the running main window.
 class MainWindow {
  public:
-  explicit MainWindow(const std::string& class_name) : class_name_(WideText(class_name)) {
+  explicit MainWindow(const std::string& class_name) : class_name_(Wide(class_name)) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = ::DefWindowProcW;
     window_class.hInstance = ::GetModuleHandleW(nullptr);
