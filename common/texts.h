@@ -51,8 +51,8 @@ inline constexpr std::string_view kActionReset = "复位重启";
 
 // Media-key button captions, Button1 … Button14 in order.
 inline constexpr std::array<std::string_view, 14> kMediaKeyCaptions = {
-    "主页", "后退", "目录", "锁屏", "搜索", "亮度-", "亮度+",
-    "静音", "音量-", "音量+", "播放/暂停", "停止", "快退", "快进"};
+    "主页", "后退",  "目录",  "锁屏",      "搜索", "亮度-", "亮度+",
+    "静音", "音量-", "音量+", "播放/暂停", "停止", "快退",  "快进"};
 
 // Device tree.
 inline constexpr std::string_view kSlotConnected = "已连接";
@@ -90,7 +90,8 @@ inline constexpr std::string_view kBleNameRestored = "已还原默认名称。";
 inline constexpr std::string_view kBleNameTooLongPrefix = "名称过长错误 - ";
 inline constexpr std::string_view kBleNameSet = "已设置新名称, 重启后生效。";
 
-inline constexpr std::string_view kPasskeyTitle = "输入不大于999999的6位数值作为蓝牙配对密码，设置0还原默认";
+inline constexpr std::string_view kPasskeyTitle =
+    "输入不大于999999的6位数值作为蓝牙配对密码，设置0还原默认";
 inline constexpr std::string_view kPasskeyPrompt = "输入新的密码";
 inline constexpr std::string_view kPasskeyInvalid = "输入的密码无效。";
 inline constexpr std::string_view kPasskeyRestored = "已还原默认蓝牙配对设置。";

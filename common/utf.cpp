@@ -8,7 +8,9 @@ constexpr char32_t kSurrogateFirst = 0xD800;
 constexpr char32_t kLowSurrogateFirst = 0xDC00;
 constexpr char32_t kSurrogateLast = 0xDFFF;
 
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(std::uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Decodes one code point at bytes[i]; returns the bytes consumed and sets cp, or
 // consumes the maximal ill-formed subpart and sets cp to U+FFFD.

@@ -116,19 +116,19 @@ struct HidApi {
   // setupapi.dll
   winapi::HDEVINFO (*SetupDiGetClassDevsW)(const GUID* class_guid, const winapi::WCHAR* enumerator,
                                            winapi::HWND parent, DWORD flags) = nullptr;
-  BOOL (*SetupDiEnumDeviceInterfaces)(winapi::HDEVINFO set, winapi::SP_DEVINFO_DATA* info,
-                                      const GUID* class_guid, DWORD member_index,
-                                      winapi::SP_DEVICE_INTERFACE_DATA* data) = nullptr;
-  BOOL (*SetupDiGetDeviceInterfaceDetailW)(winapi::HDEVINFO set,
-                                           winapi::SP_DEVICE_INTERFACE_DATA* data,
-                                           winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                           DWORD detail_size, DWORD* required_size,
-                                           winapi::SP_DEVINFO_DATA* info) = nullptr;
+  BOOL(*SetupDiEnumDeviceInterfaces)
+  (winapi::HDEVINFO set, winapi::SP_DEVINFO_DATA* info, const GUID* class_guid, DWORD member_index,
+   winapi::SP_DEVICE_INTERFACE_DATA* data) = nullptr;
+  BOOL(*SetupDiGetDeviceInterfaceDetailW)
+  (winapi::HDEVINFO set, winapi::SP_DEVICE_INTERFACE_DATA* data,
+   winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detail_size, DWORD* required_size,
+   winapi::SP_DEVINFO_DATA* info) = nullptr;
   BOOL (*SetupDiDestroyDeviceInfoList)(winapi::HDEVINFO set) = nullptr;
 
   // kernel32: always present.
-  HANDLE (*CreateFileW)(const winapi::WCHAR* path, DWORD access, DWORD share, void* security,
-                        DWORD disposition, DWORD flags, HANDLE template_file) = nullptr;
+  HANDLE(*CreateFileW)
+  (const winapi::WCHAR* path, DWORD access, DWORD share, void* security, DWORD disposition,
+   DWORD flags, HANDLE template_file) = nullptr;
   BOOL (*CloseHandle)(HANDLE handle) = nullptr;
 
   bool hidBound = false;       // every hid.dll function above was found

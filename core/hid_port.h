@@ -15,10 +15,10 @@
 namespace zek {
 
 // Results of HidPort::Write, as SendReport hands them on.
-inline constexpr std::int32_t kWriteClosed = -1;      // no open handle, nothing written
-inline constexpr std::int32_t kWriteTimedOut = -258;  // negated WAIT_TIMEOUT; cancelled
-inline constexpr std::int32_t kWriteAbandoned = -128; // negated WAIT_ABANDONED; cancelled
-inline constexpr std::int32_t kWriteFailed = 0;       // completed without transferring
+inline constexpr std::int32_t kWriteClosed = -1;       // no open handle, nothing written
+inline constexpr std::int32_t kWriteTimedOut = -258;   // negated WAIT_TIMEOUT; cancelled
+inline constexpr std::int32_t kWriteAbandoned = -128;  // negated WAIT_ABANDONED; cancelled
+inline constexpr std::int32_t kWriteFailed = 0;        // completed without transferring
 
 inline constexpr std::chrono::milliseconds kIoWaitLimit{20};
 

@@ -8,7 +8,7 @@
 
 namespace zek {
 
-inline constexpr std::size_t kReportDataSize = 60;            // data bytes after the report ID
+inline constexpr std::size_t kReportDataSize = 60;               // data bytes after the report ID
 inline constexpr std::size_t kReportSize = kReportDataSize + 1;  // report ID + data
 
 // THIDbuffer: the data part of one report (no report ID).

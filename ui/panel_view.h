@@ -25,7 +25,15 @@ enum class Switch { Script, Direct };            // tsScript, tsDirect
 enum class CheckBox { Keyboard, Mouse, Touch };  // cbKeyboard, cbMouse, cbTouch
 
 // The device menu's items that act; separators and nothing chosen are None.
-enum class PopupItem { None, AutoScript, SetBleName, SetBleVidPid, SetBlePassKey, SetMoveStep, Reset };
+enum class PopupItem {
+  None,
+  AutoScript,
+  SetBleName,
+  SetBleVidPid,
+  SetBlePassKey,
+  SetMoveStep,
+  Reset
+};
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -63,12 +71,12 @@ class PanelView : public MessageBoxes {
   virtual void SetCheckBoxEnabled(CheckBox which, bool enabled) = 0;
 
   // Labels, panels, the script list and the write action.
-  virtual void SetHintVisible(bool visible) = 0;               // PanelHint
-  virtual void SetStatusText(std::string_view text) = 0;       // status bar panel 1
-  virtual void SetLoopCountText(std::string_view text) = 0;    // lbRool
+  virtual void SetHintVisible(bool visible) = 0;             // PanelHint
+  virtual void SetStatusText(std::string_view text) = 0;     // status bar panel 1
+  virtual void SetLoopCountText(std::string_view text) = 0;  // lbRool
   virtual void ClearScriptList() = 0;
   virtual void AddScriptListRow(const ScriptListRow& row) = 0;
-  virtual void SetDownloadEnabled(bool enabled) = 0;           // ActionDownloadFile
+  virtual void SetDownloadEnabled(bool enabled) = 0;  // ActionDownloadFile
   virtual bool DownloadEnabled() const = 0;
 
   // Modal dialogs. Device messages and hot-plug keep running while they are open.

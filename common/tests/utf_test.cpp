@@ -21,11 +21,12 @@ TEST_P(SanitizeUtf8Test, ReplacesEachIllFormedSubpart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SanitizeUtf8Test,
-    testing::Values(SanitizeCase{{'Z', 'E', 'K'}, "ZEK"},
-                    SanitizeCase{{0xE4, 0xB8, 0xAD}, "中"},
+    testing::Values(SanitizeCase{{'Z', 'E', 'K'}, "ZEK"}, SanitizeCase{{0xE4, 0xB8, 0xAD}, "中"},
                     SanitizeCase{{0xFF}, "\xEF\xBF\xBD"},
                     // A truncated three-byte sequence is one subpart.
-                    SanitizeCase{{0xE4, 0xB8, 'A'}, "\xEF\xBF\xBD" "A"},
+                    SanitizeCase{{0xE4, 0xB8, 'A'},
+                                 "\xEF\xBF\xBD"
+                                 "A"},
                     // Surrogates encoded in UTF-8 are ill-formed at the second byte.
                     SanitizeCase{{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
                     SanitizeCase{{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -39,7 +40,9 @@ TEST(Utf16, RoundTripsBmpAndSupplementary) {
 
 TEST(Utf16, LoneSurrogateBecomesReplacement) {
   const std::u16string text{u'A', static_cast<char16_t>(0xD800), u'B'};
-  EXPECT_EQ(Utf16ToUtf8(text), "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(Utf16ToUtf8(text),
+            "A\xEF\xBF\xBD"
+            "B");
 }
 
 }  // namespace
