@@ -1,0 +1,104 @@
+// The device tree side of the main window: nodes by id, texts, pictures, selection.
+#include "platform/windows/window/main_window.h"
+
+#include "platform/windows/window/wide_text.h"
+
+namespace zek::win {
+
+HTREEITEM MainWindow::TreeItem(NodeId node) const {
+  const auto found = nodes_.find(node);
+  return found == nodes_.end() ? nullptr : found->second;
+}
+
+NodeId MainWindow::NodeOfItem(HTREEITEM item) const {
+  if (item == nullptr) return kNoNode;
+  TVITEMW data{};
+  data.mask = TVIF_PARAM | TVIF_HANDLE;
+  data.hItem = item;
+  if (!TreeView_GetItem(control(ControlId::Tree), &data)) return kNoNode;
+  return static_cast<NodeId>(data.lParam);
+}
+
+NodeId MainWindow::AddTreeNode(NodeId parent, std::string_view text) {
+  HTREEITEM parent_item = TVI_ROOT;
+  if (parent != kNoNode) {
+    parent_item = TreeItem(parent);
+    if (parent_item == nullptr) return kNoNode;
+  }
+  const NodeId node = next_node_++;
+  std::wstring wide = Wide(text);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent_item;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = wide.data();
+  insert.item.lParam = static_cast<LPARAM>(node);
+  insert.item.iImage = -1;  // no picture until the first refresh
+  insert.item.iSelectedImage = -1;
+  HWND tree = control(ControlId::Tree);
+  HTREEITEM item = TreeView_InsertItem(tree, &insert);
+  if (item == nullptr) return kNoNode;
+  nodes_[node] = item;
+  // A device shows its slots without the operator having to open it.
+  if (parent_item != TVI_ROOT) TreeView_Expand(tree, parent_item, TVE_EXPAND);
+  return node;
+}
+
+void MainWindow::ForgetSubtree(HTREEITEM item) {
+  HWND tree = control(ControlId::Tree);
+  for (HTREEITEM child = TreeView_GetChild(tree, item); child != nullptr;
+       child = TreeView_GetNextSibling(tree, child)) {
+    ForgetSubtree(child);
+  }
+  nodes_.erase(NodeOfItem(item));
+}
+
+void MainWindow::DeleteTreeNode(NodeId node) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  ForgetSubtree(item);
+  TreeView_DeleteItem(control(ControlId::Tree), item);
+}
+
+void MainWindow::ClearTree() {
+  TreeView_DeleteAllItems(control(ControlId::Tree));
+  nodes_.clear();
+}
+
+void MainWindow::SetTreeNodeText(NodeId node, std::string_view text) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  std::wstring wide = Wide(text);
+  TVITEMW data{};
+  data.mask = TVIF_TEXT | TVIF_HANDLE;
+  data.hItem = item;
+  data.pszText = wide.data();
+  TreeView_SetItem(control(ControlId::Tree), &data);
+}
+
+void MainWindow::SetTreeNodeImages(NodeId node, int image, int selected_image) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  TVITEMW data{};
+  data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+  data.hItem = item;
+  data.iImage = image;
+  data.iSelectedImage = selected_image;
+  TreeView_SetItem(control(ControlId::Tree), &data);
+}
+
+void MainWindow::SelectTreeNode(NodeId node) {
+  TreeView_SelectItem(control(ControlId::Tree), TreeItem(node));
+}
+
+NodeId MainWindow::SelectedTreeNode() const {
+  return NodeOfItem(TreeView_GetSelection(control(ControlId::Tree)));
+}
+
+void MainWindow::RepaintTree() {
+  HWND tree = control(ControlId::Tree);
+  InvalidateRect(tree, nullptr, TRUE);
+  UpdateWindow(tree);
+}
+
+}  // namespace zek::win
