@@ -290,12 +290,9 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Three devices that never answer, their readers polling: CPU of the whole process
-// over 5 s, in percent of one core.
-void BM_Idle(benchmark::State& state) {
-  SimPanel panel(kDevices, {.silent = true});
-  // Past the readers' first pass, which waits for the port to be opened.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+// The process's CPU over 5 s per iteration while the caller's threads run, in
+// percent of one core.
+double ProcessCpuPercentOverFiveSeconds(benchmark::State& state) {
   double cpu = 0;
   double wall = 0;
   for (auto _ : state) {
@@ -305,8 +302,18 @@ void BM_Idle(benchmark::State& state) {
     cpu += ProcessCpuSeconds() - cpu_before;
     wall += std::chrono::duration<double>(SteadyClock::now() - wall_before).count();
   }
+  return 100.0 * cpu / wall;
+}
+
+// Three devices that never answer, their readers polling: CPU of the whole process
+// over 5 s, in percent of one core.
+void BM_Idle(benchmark::State& state) {
+  SimPanel panel(kDevices, {.silent = true});
+  // Past the readers' first pass, which waits for the port to be opened.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double cpu_percent = ProcessCpuPercentOverFiveSeconds(state);
   panel.loop.Dispatcher()->RunPending();
-  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+  state.counters["cpu_percent"] = cpu_percent;
 }
 BENCHMARK(BM_Idle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -329,18 +336,10 @@ void BM_IdleWakeupFloor(benchmark::State& state) {
       }
     });
   }
-  double cpu = 0;
-  double wall = 0;
-  for (auto _ : state) {
-    const double cpu_before = ProcessCpuSeconds();
-    const auto wall_before = SteadyClock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    cpu += ProcessCpuSeconds() - cpu_before;
-    wall += std::chrono::duration<double>(SteadyClock::now() - wall_before).count();
-  }
+  const double cpu_percent = ProcessCpuPercentOverFiveSeconds(state);
   stop = true;
   for (std::thread& thread : threads) thread.join();
-  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+  state.counters["cpu_percent"] = cpu_percent;
 }
 BENCHMARK(BM_IdleWakeupFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
