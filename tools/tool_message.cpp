@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <span>
 
 #include "common/bytes.h"
 #include "protocol/auth.h"
@@ -41,13 +40,13 @@ std::optional<Bytes> ParseInputHex(std::string_view hex, std::size_t max_bytes, 
   return bytes;
 }
 
-int PrintAuth(std::span<const std::uint8_t> payload, std::ostream& out) {
-  const TAuthDecision decision = CheckAuthMessage(payload, AuthExpectedText);
+int PrintAuth(const TAuthDecision& decision, std::ostream& out) {
   out << "system=" << BytesToHex(decision.auth.SystemID, kSystemIdLastIndex) << '\n';
   out << "rand=" << BytesToHex(decision.rand, kRandLastIndex) << '\n';
   out << "key=" << decision.keyText << '\n';
   // Only a refusal is worth diagnosing; an admitted device's block stays unprinted.
-  if (!decision.admit && payload.size() >= kAuthMinPayload) {
+  // plain is empty when the payload was too short to hold a cipher.
+  if (!decision.admit && !decision.plain.empty()) {
     out << "plain=" << BytesToHex(decision.plain, kPlainLastIndex) << '\n';
   }
   out << (decision.admit ? "admit" : "refuse") << '\n';
@@ -101,7 +100,9 @@ int RunMessage(std::string_view hex, std::ostream& out, std::ostream& err) {
       out << "script-written " << ScriptWrittenText(data) << '\n';
       return kToolOk;
     case kMsgAuth:
-      return PrintAuth(MessagePayload(data), out);
+      // As the panel reads it: every field at its fixed place in the report, so
+      // SystemID and rand hold report bytes even where n does not reach.
+      return PrintAuth(CheckAuthMessage(data, AuthExpectedText), out);
     default:
       out << "ignored: code " << CodeHex(code) << '\n';
       return kToolRefused;
@@ -111,7 +112,7 @@ int RunMessage(std::string_view hex, std::ostream& out, std::ostream& err) {
 int RunAuth(std::string_view hex, std::ostream& out, std::ostream& err) {
   const std::optional<Bytes> payload = ParseInputHex(hex, kMaxMessagePayload, err);
   if (!payload) return kToolBadInput;
-  return PrintAuth(*payload, out);
+  return PrintAuth(CheckAuthMessage(*payload, AuthExpectedText), out);
 }
 
 }  // namespace zek

@@ -7,8 +7,9 @@
 namespace zek {
 
 // hex: up to the 60 data bytes of one input report; shorter input is zero-padded.
+// A MsgAuth is decoded as the panel decodes it, every field from its fixed place.
 int RunMessage(std::string_view hex, std::ostream& out, std::ostream& err);
-// hex: the n payload bytes of a MsgAuth, n at most 57.
+// hex: the n payload bytes of a MsgAuth, n at most 57; fields beyond them read as zero.
 int RunAuth(std::string_view hex, std::ostream& out, std::ostream& err);
 
 }  // namespace zek

@@ -1,5 +1,6 @@
 #include "tools/tool_script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,9 @@
 
 namespace zek {
 namespace {
+
+constexpr char kColumnSeparator = '\t';
+constexpr char kTabInNote = ' ';
 
 // The panel's message boxes as "CAPTION: TEXT" lines.
 class PrintedBoxes : public MessageBoxes {
@@ -66,6 +70,12 @@ std::optional<TToolLoad> LoadFile(const std::string& path, std::ostream& message
   return result;
 }
 
+// A note may hold tabs; printed as they are, each would add a column to its row.
+std::string NoteColumn(std::string note) {
+  std::replace(note.begin(), note.end(), kColumnSeparator, kTabInNote);
+  return note;
+}
+
 }  // namespace
 
 int RunScriptCheck(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -80,8 +90,8 @@ int RunScriptTable(const std::string& path, std::ostream& out, std::ostream& err
   if (!loaded->Passed()) return kToolRefused;
   for (const TScriptRow& row : loaded->load.rows) {
     out << row.command;
-    for (const std::string& argument : row.arguments) out << '\t' << argument;
-    out << '\t' << row.note << '\n';
+    for (const std::string& argument : row.arguments) out << kColumnSeparator << argument;
+    out << kColumnSeparator << NoteColumn(row.note) << '\n';
   }
   return kToolOk;
 }

@@ -20,8 +20,10 @@ Usage:
       Exit 0 when every line passes, 1 otherwise.
   zek-tool script table FILE
       Prints the rows the script list would show, tab-separated: command,
-      argument 1, 2, 3, note (empty columns stay empty). When the load fails,
-      nothing is printed, its messages go to stderr and the exit code is 1.
+      argument 1, 2, 3, note (empty columns stay empty). Every row has exactly
+      these five columns: a tab inside a note is printed as a space. When the
+      load fails, nothing is printed, its messages go to stderr and the exit
+      code is 1.
   zek-tool script encode FILE
       Prints every CmdWriteScript frame the panel would send after loading FILE,
       one per line, all 61 bytes as lower-case hex. When a line fails its check
@@ -34,10 +36,14 @@ Usage:
           then per stored slot K (0, 1, 2): slot K connected=C secured=E rssi=V
         config auto=A stepMouse=M stepTouch=T vid=V pid=P name=NAME
         script-written TEXT
-        for an authentication answer, the lines of "auth" below.
+        for an authentication answer, the lines of "auth" below, read as the
+          panel reads them: SystemID and rand from their fixed places in the
+          report (payload bytes 0 to 7) whatever n says; key and plain need
+          n >= 46.
       Booleans print as 1/0, numbers in decimal, XX as upper-case hex.
   zek-tool auth PAYLOAD_HEX
-      PAYLOAD_HEX: the payload of an authentication answer (n bytes, at most 57).
+      PAYLOAD_HEX: the payload of an authentication answer (n bytes, at most 57);
+      SystemID bytes beyond the n given read as zero.
       Prints system=<16 hex digits>, rand=<4 hex digits>, key=<key text>, then,
       only for a refused device with n >= 46, plain=<the decrypted block as 32 hex
       digits>, and last "admit" (exit 0) or "refuse" (exit 1).

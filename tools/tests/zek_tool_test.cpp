@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,91 @@ TEST(ZekToolAuth, ShortPayloadIsRefusedWithoutKeyOrPlainBlock) {
   EXPECT_EQ(run.out, "system=0123456789ABCDEF\nrand=CDEF\nkey=\nrefuse\n");
   EXPECT_EQ(run.exit, 1);
 }
+
+// A MsgAuth report read by "message": SystemID and rand come from payload bytes
+// 0 … 7 of the report whatever n says, as the panel reads them; the check byte at
+// offset 2 + n counts as a SystemID byte when n < 8.
+struct AuthReportCase {
+  const char* name;
+  std::string head;      // code, n and the n payload bytes
+  std::string trailing;  // the bytes after the check byte
+  std::string out;
+};
+
+class ZekToolAuthReport : public testing::TestWithParam<AuthReportCase> {};
+
+TEST_P(ZekToolAuthReport, ReadsFieldsAtTheirFixedPlaces) {
+  Bytes report = *ParseHex(GetParam().head);
+  report.push_back(XorOf(report));
+  const Bytes trailing = *ParseHex(GetParam().trailing);
+  report.insert(report.end(), trailing.begin(), trailing.end());
+  const ToolRun run = RunTool({"message", ToHexLower(report)});
+  EXPECT_EQ(run.out, GetParam().out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortPayload, ZekToolAuthReport,
+                         testing::Values(
+                             // Check byte 34 is SystemID byte 0.
+                             AuthReportCase{"NoPayload", "3400", "11223344556677",
+                                            "system=3411223344556677\nrand=6677\nkey=\nrefuse\n"},
+                             // Check byte 30 is SystemID byte 5.
+                             AuthReportCase{"FiveBytes", "34050102030405", "AABB",
+                                            "system=010203040530AABB\nrand=AABB\nkey=\nrefuse\n"},
+                             // Check byte 33 is SystemID byte 7.
+                             AuthReportCase{"SevenBytes", "340701020304050607", "",
+                                            "system=0102030405060733\nrand=0733\nkey=\nrefuse\n"},
+                             AuthReportCase{"EightBytes", "34080123456789ABCDEF", "",
+                                            "system=0123456789ABCDEF\nrand=CDEF\nkey=\nrefuse\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZekToolAuth, PayloadCommandReadsOnlyTheBytesGiven) {
+  const ToolRun run = RunTool({"auth", "01020304"});
+  EXPECT_EQ(run.out, "system=0102030400000000\nrand=0000\nkey=\nrefuse\n");
+  EXPECT_EQ(run.exit, 1);
+}
+
+// "script table" on a file written for the case: every row keeps exactly five
+// columns, a tab inside a note printed as a space.
+struct TableCase {
+  const char* name;
+  std::string file;
+  std::string out;
+};
+
+class ZekToolTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(ZekToolTable, RowsHaveExactlyFiveColumns) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     (std::string("zek_tool_table_") + GetParam().name + ".txt");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << GetParam().file;
+  }
+  const ToolRun run = RunTool({"script", "table", path.string()});
+  std::filesystem::remove(path);
+  EXPECT_EQ(run.out, GetParam().out);
+  EXPECT_EQ(run.exit, 0);
+  std::istringstream rows(run.out);
+  for (std::string row; std::getline(rows, row);) {
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 4) << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoteTabs, ZekToolTable,
+    testing::Values(TableCase{"TabInNote", "keydown 4 // a\tb\n", "keydown\t4\t0\t0\ta b\n"},
+                    TableCase{"TabsInCommentOnlyLine", "//\tx\t\ty\t\n", "\t\t\t\tx  y\n"},
+                    TableCase{"TabsSeparateFieldsBeforeTheComment", "delay\t100\t//\tlong\twait\n",
+                              "delay\t100\t0\t0\tlong wait\n"},
+                    // UTF-16LE with a byte-order mark: "end //a<TAB>b".
+                    TableCase{"Utf16Note",
+                              std::string("\xFF\xFE"
+                                          "e\0n\0d\0 \0/\0/\0a\0\t\0b\0",
+                                          20),
+                              "end\t0\t0\t0\ta b\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zek
