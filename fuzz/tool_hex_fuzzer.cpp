@@ -1,0 +1,56 @@
+// zek-tool's hex arguments: the input is one command-line argument, given to
+// "message" and to "auth" as the tool's own dispatcher hands it on, and to the
+// hex parser beneath them.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "fuzz/fuzz_check.h"
+#include "tools/zek_tool.h"
+
+namespace zek::fuzz {
+namespace {
+
+bool IsHexDigit(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+void CheckParseHex(const std::string& text) {
+  const std::optional<Bytes> bytes = ParseHex(text);
+  const bool hex = text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), IsHexDigit);
+  Require(bytes.has_value() == hex, "ParseHex: accepts exactly an even count of hex digits");
+  if (!bytes) return;
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  Require(ToHexLower(*bytes) == lower, "ParseHex: round trip through ToHexLower");
+}
+
+void CheckCommand(const char* command, const std::string& argument) {
+  const std::vector<std::string> args = {command, argument};
+  std::ostringstream out, err;
+  const int exit = RunZekTool(args, out, err);
+  Require(exit == kToolOk || exit == kToolRefused || exit == kToolBadInput,
+          "zek-tool: a documented exit code");
+  Require((exit == kToolBadInput) == !err.str().empty(), "zek-tool: stderr exactly for bad input");
+  Require(exit != kToolBadInput || out.str().empty(), "zek-tool: nothing printed for bad input");
+  Require(exit == kToolBadInput || (!out.str().empty() && out.str().back() == '\n'),
+          "zek-tool: whole lines printed");
+}
+
+}  // namespace
+}  // namespace zek::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string argument(reinterpret_cast<const char*>(bytes), size);
+  zek::fuzz::CheckParseHex(argument);
+  zek::fuzz::CheckCommand("message", argument);
+  zek::fuzz::CheckCommand("auth", argument);
+  return 0;
+}
