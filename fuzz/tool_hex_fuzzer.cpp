@@ -5,8 +5,11 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bytes.h"
@@ -32,6 +35,17 @@ void CheckParseHex(const std::string& text) {
   Require(ToHexLower(*bytes) == lower, "ParseHex: round trip through ToHexLower");
 }
 
+// The line forms that --help documents for "message" and "auth".
+constexpr std::string_view kLineStarts[] = {
+    "dropped: ", "ignored: code ", "status ", "slot ",  "config ", "script-written ",
+    "system=",   "rand=",          "key=",    "plain=", "admit",   "refuse",
+};
+
+bool IsDocumentedLine(std::string_view line) {
+  return std::any_of(std::begin(kLineStarts), std::end(kLineStarts),
+                     [line](std::string_view start) { return line.starts_with(start); });
+}
+
 void CheckCommand(const char* command, const std::string& argument) {
   const std::vector<std::string> args = {command, argument};
   std::ostringstream out, err;
@@ -42,6 +56,11 @@ void CheckCommand(const char* command, const std::string& argument) {
   Require(exit != kToolBadInput || out.str().empty(), "zek-tool: nothing printed for bad input");
   Require(exit == kToolBadInput || (!out.str().empty() && out.str().back() == '\n'),
           "zek-tool: whole lines printed");
+  // A device's text inside a line must not make lines of its own.
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    Require(IsDocumentedLine(line), "zek-tool: every line a documented one");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "common/bytes.h"
 #include "protocol/auth.h"
@@ -16,6 +18,12 @@ namespace {
 constexpr std::size_t kSystemIdLastIndex = 7;
 constexpr std::size_t kRandLastIndex = 1;
 constexpr std::size_t kPlainLastIndex = 15;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kDelete = 0x7F;
+constexpr std::uint8_t kC1Lead = 0xC2;  // U+0080 … U+009F are C2 80 … C2 9F
+constexpr std::uint8_t kC1First = 0x80;
+constexpr std::uint8_t kC1Last = 0x9F;
+constexpr char kControlInName = ' ';
 
 int Bit(bool value) {
   return value ? 1 : 0;
@@ -63,11 +71,31 @@ void PrintStatus(const THIDbuffer& data, std::ostream& out) {
   }
 }
 
+// The name keeps the control characters the device put inside it; printed as they
+// are, a line feed would start a line of the device's making.
+std::string PrintableName(std::string_view name) {
+  std::string printable;
+  printable.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(name[i]);
+    const bool c1 = byte == kC1Lead && i + 1 < name.size() &&
+                    static_cast<std::uint8_t>(name[i + 1]) >= kC1First &&
+                    static_cast<std::uint8_t>(name[i + 1]) <= kC1Last;
+    if (byte < kFirstPrintable || byte == kDelete || c1) {
+      printable += kControlInName;
+      if (c1) ++i;
+    } else {
+      printable += name[i];
+    }
+  }
+  return printable;
+}
+
 void PrintConfig(const THIDbuffer& data, std::ostream& out) {
   const TConfigMessage config = DecodeConfig(data);
   out << "config auto=" << Bit(config.autoScript) << " stepMouse=" << config.stepMouse
       << " stepTouch=" << config.stepTouch << " vid=" << config.vid << " pid=" << config.pid
-      << " name=" << config.bleName << '\n';
+      << " name=" << PrintableName(config.bleName) << '\n';
 }
 
 }  // namespace

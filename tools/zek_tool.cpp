@@ -35,6 +35,7 @@ Usage:
         status running=R loops=N slots=S
           then per stored slot K (0, 1, 2): slot K connected=C secured=E rssi=V
         config auto=A stepMouse=M stepTouch=T vid=V pid=P name=NAME
+          (a control character inside NAME prints as a space)
         script-written TEXT
         for an authentication answer, the lines of "auth" below, read as the
           panel reads them: SystemID and rand from their fixed places in the

@@ -150,6 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "config auto=1 stepMouse=32 stepTouch=64 vid=2007 pid=2107 name=ZEK\n",
                  ""},
+        // Line feed, tab, NUL and U+0085 inside the name: each would break the line.
+        ToolCase{"ConfigNameWithControls",
+                 {"message",
+                  "3817"
+                  "00"
+                  "20"
+                  "40"
+                  "d707"
+                  "3b08"
+                  "5a0a4509004bc2854f" +
+                      std::string(14, '0') + "f3"},
+                 0,
+                 "config auto=0 stepMouse=32 stepTouch=64 vid=2007 pid=2107 name=Z E  K O\n",
+                 ""},
         ToolCase{
             "ScriptRestored", {"message", "450045"}, 0, "script-written 还原默认脚本完成\n", ""},
         ToolCase{"ScriptWritten",
