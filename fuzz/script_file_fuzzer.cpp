@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "common/utf.h"
 #include "fuzz/fuzz_check.h"
 #include "script/check.h"
+#include "script/fields.h"
+#include "script/keywords.h"
 #include "script/loader.h"
 #include "script/script_frames.h"
 #include "script/script_text.h"
@@ -105,6 +108,27 @@ std::size_t RecordsToSend(const TScriptLines& lines) {
   return records;
 }
 
+bool IsTrimmedNote(std::string_view note) {
+  return TrimScriptText(note) == note && note.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// A row of the script list: a known command with three decimal arguments, or no
+// command and empty argument columns; a trimmed note of one line.
+void CheckRow(const TScriptRow& row) {
+  if (row.command.empty()) {
+    for (const std::string& argument : row.arguments) {
+      Require(argument.empty(), "row: no arguments without a command");
+    }
+  } else {
+    Require(ScriptOpcodes.Find(row.command).has_value(), "row: a known command");
+    for (const std::string& argument : row.arguments) {
+      const std::optional<std::int32_t> value = ParseScriptInteger(argument);
+      Require(value && std::to_string(*value) == argument, "row: arguments in decimal");
+    }
+  }
+  Require(IsWellFormedUtf8(row.note) && IsTrimmedNote(row.note), "row: a trimmed one-line note");
+}
+
 void CheckLoad(std::span<const std::uint8_t> file_bytes) {
   const std::size_t lines = SplitScriptLines(DecodeScriptText(file_bytes)).size();
   // One table for every input: each load that gets past the line limit empties it
@@ -141,6 +165,7 @@ void CheckLoad(std::span<const std::uint8_t> file_bytes) {
           "loaded: no box, a row per line, a complete table");
   Require(table->ScriptLines()[lines].cmd == kScriptEndKeyword,
           "loaded: end marker after the lines");
+  for (const TScriptRow& row : load.rows) CheckRow(row);
   const std::vector<TFrame> frames = BuildScriptFrames(*table);
   Require(!frames.empty(), "loaded: at least one frame");
   Require(CheckFrames(frames) == RecordsToSend(table->ScriptLines()),
