@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/utf.h"
 #include "fuzz/fuzz_check.h"
 #include "protocol/auth.h"
 #include "protocol/messages.h"
@@ -22,10 +21,6 @@ constexpr std::size_t kKeyTextLength = 16;
 constexpr std::size_t kBlockBytes = 16;
 constexpr unsigned char kSpace = 0x20;
 constexpr unsigned char kDelete = 0x7F;
-
-bool IsWellFormedUtf8(const std::string& text) {
-  return SanitizeUtf8(text) == text;
-}
 
 bool IsBlankOrControl(char c) {
   const auto byte = static_cast<unsigned char>(c);

@@ -38,10 +38,6 @@ class CountedBoxes : public MessageBoxes {
   int shown = 0;
 };
 
-bool IsWellFormedUtf8(std::string_view text) {
-  return SanitizeUtf8(text) == text;
-}
-
 Bytes WithBom(std::span<const std::uint8_t> bom, const std::string& text) {
   Bytes bytes(bom.begin(), bom.end());
   bytes.insert(bytes.end(), text.begin(), text.end());
