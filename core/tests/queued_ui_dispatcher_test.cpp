@@ -80,6 +80,9 @@ TEST(QueuedUiDispatcherTest, ADrainRunsOnlyWhatWasQueuedAndWakesForTheRest) {
   EXPECT_EQ(r.wakes, 2);
 }
 
+// Recorded when a nested loop ends: the operator answered the box.
+constexpr int kBoxClosed = -1;
+
 // The UI thread's message queue, holding wake-up messages only; Dispatch takes
 // them one by one as a message loop does, the window's or a modal box's.
 struct MessageLoop {
@@ -108,7 +111,6 @@ struct MessageLoop {
 // behind it and one that arrives while the box is open, in order, before the
 // operator's answer ends the loop.
 TEST(QueuedUiDispatcherTest, ANestedLoopRunsTheTasksBehindTheOneThatOpenedIt) {
-  constexpr int kBoxClosed = -1;
   MessageLoop loop;
   loop.dispatcher.Post([&loop] {
     loop.ran.push_back(0);
@@ -126,7 +128,6 @@ TEST(QueuedUiDispatcherTest, ANestedLoopRunsTheTasksBehindTheOneThatOpenedIt) {
 
 // Boxes inside boxes: each level finds a wake-up for what waits behind it.
 TEST(QueuedUiDispatcherTest, EveryLevelOfNestedLoopsDrainsInOrder) {
-  constexpr int kBoxClosed = -1;
   MessageLoop loop;
   const auto box = [&loop](int id) {
     return [&loop, id] {

@@ -154,6 +154,9 @@ struct alignas(DWORD) DialogTemplate {
   WORD title = 0;
 };
 
+// Recorded when the dialog's loop has ended.
+constexpr int kDialogClosed = -1;
+
 // Ends the dialog, or the guard timer does after kGuardMilliseconds.
 void RunGuardedDialog() {
   const UINT_PTR guard = ::SetTimer(
@@ -181,7 +184,6 @@ TEST_F(WindowMessageDispatcherTest, AModalDialogLoopDeliversTheWakeUp) {
 // runs that one, and one a reader posts while the box is open, in order; the last
 // one ends the dialog, so a stall shows as the guard closing it instead.
 TEST_F(WindowMessageDispatcherTest, AModalDialogOpenedByATaskRunsTheTasksBehindIt) {
-  constexpr int kDialogClosed = -1;
   dispatcher_->AttachWindow(window_);
   const std::shared_ptr<UiDispatcher> poster = dispatcher_->Dispatcher();
   poster->Post([this, poster] {
