@@ -63,8 +63,10 @@ TEST_F(DeviceTreeTest, AStatusQueuedBehindTheScriptBoxIsAppliedWhileTheBoxIsOpen
   constexpr std::chrono::seconds kPatience{5};
   const auto device = Plug(1);
   CreateServed();
-  // A wake-up left over from start-up would run the box's loop without the fix.
-  loop_.RunPending();
+  // Idle, as the window's loop is between messages: nothing queued, no wake-up
+  // outstanding or waiting to be taken.
+  while (loop_.RunPending() > 0) {
+  }
   loop_.WaitForWake(std::chrono::seconds{0});
 
   const std::vector<std::string> status_texts{"SIM-1", "已连接  RSSI: -60dB", "空闲", "禁用"};
@@ -80,6 +82,8 @@ TEST_F(DeviceTreeTest, AStatusQueuedBehindTheScriptBoxIsAppliedWhileTheBoxIsOpen
   const std::shared_ptr<QueuedUiDispatcher>& reports = loop_.Dispatcher();
   reports->Post([&] { Deliver(*device, DeviceMessage(kMsgScriptWritten, {0x0C, 0x00})); });
   reports->Post([&] { Deliver(*device, TwoSlotStatus()); });
+  // The window's loop takes the posts' wake-up and drains.
+  ASSERT_TRUE(loop_.WaitForWake(kPatience));
   loop_.RunPending();
 
   ASSERT_EQ(view_.boxes.size(), 1u);
