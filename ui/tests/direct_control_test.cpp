@@ -482,6 +482,13 @@ enum class NextDevice {
   PluggedInWhileNoneIsSelected,
 };
 
+// The row in failure messages.
+void PrintTo(NextDevice next, std::ostream* os) {
+  *os << (next == NextDevice::AttachedClickedOnEmptyTreeSpace
+              ? "attached, chosen by a click on empty tree space"
+              : "plugged in while none is selected");
+}
+
 class LeftoverChordTest : public DirectTest, public ::testing::WithParamInterface<NextDevice> {};
 
 TEST_P(LeftoverChordTest, TheStopChordIsForgottenAndTheNextSessionGetsItsFirstKey) {
@@ -529,6 +536,10 @@ INSTANTIATE_TEST_SUITE_P(Selections, LeftoverChordTest,
 
 // How direct control ends while the keypad holds the host's left button.
 enum class Ending { SwitchClicked, StopChord };
+
+void PrintTo(Ending ending, std::ostream* os) {
+  *os << (ending == Ending::SwitchClicked ? "switch clicked" : "stop chord");
+}
 
 class KeypadButtonLeftoverTest : public DirectTest, public ::testing::WithParamInterface<Ending> {};
 
