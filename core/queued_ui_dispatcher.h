@@ -1,6 +1,6 @@
 // A UiDispatcher made of a locked queue that the UI thread drains. Posting never
-// waits; the UI thread is woken once when the queue turns non-empty, not once per
-// task, so a flood of reports costs one wake-up (one posted window message in the
+// waits; the UI thread is woken once for a batch of tasks, not once per task, so a
+// flood of reports costs a wake-up or two (one posted window message each in the
 // product) however many tasks it queues.
 #pragma once
 
@@ -15,9 +15,10 @@ namespace zek {
 
 class QueuedUiDispatcher final : public UiDispatcher {
  public:
-  // wake: called on the posting thread, outside the lock, when the queue goes from
-  // empty to non-empty (and by RunPending when it leaves tasks behind). It must
-  // make the UI thread call RunPending soon and must not wait for it.
+  // wake: called outside the lock whenever tasks are queued and no wake-up is
+  // outstanding (none asked for since RunPending last started): by Post, and by
+  // RunPending before it runs a task that has others behind it. It must make the
+  // UI thread call RunPending soon and must not wait for it.
   using WakeFunction = std::function<void()>;
 
   explicit QueuedUiDispatcher(WakeFunction wake);
@@ -25,17 +26,24 @@ class QueuedUiDispatcher final : public UiDispatcher {
   void Post(std::function<void()> task) override;
 
   // UI thread: runs the tasks that were queued when it was called, one at a time in
-  // queue order, and returns how many ran. Tasks taken one by one keep the order
-  // even when a task re-enters RunPending (a modal box pumping messages). If tasks
-  // posted meanwhile remain, it wakes again so the UI thread gets a turn in between.
+  // queue order, and returns how many ran. A task may run a nested message loop (a
+  // modal box opened by a device message): a wake-up is outstanding whenever tasks
+  // wait behind the running one, so that loop calls RunPending again and the tasks
+  // run, in order, while the box is open. Tasks posted meanwhile and left when the
+  // drain ends are covered by a wake-up too, so the UI thread gets a turn in between.
   std::size_t RunPending();
 
   std::size_t PendingCount() const;
 
  private:
+  // With the lock held: true when the caller must wake (tasks are queued and no
+  // wake-up is outstanding); the wake-up then counts as outstanding.
+  bool ClaimWake();
+
   WakeFunction wake_;
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> queue_;
+  bool wake_outstanding_ = false;
 };
 
 }  // namespace zek

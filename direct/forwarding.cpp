@@ -45,9 +45,11 @@ void DirectControl::ShutdownHooks() {
 }
 
 void DirectControl::SwitchOn() {
+  // Whatever the tables hold now was released while the hooks were off.
+  ForgetInput();
   if (FKeyboardHook != nullptr) FKeyboardHook->SetActive(true);
   if (FEnv.MouseChecked() && FMouseHook != nullptr) FMouseHook->SetActive(true);
-  // Wheel steps, keypad flags and PadStep carry over from the last session.
+  // Wheel steps and PadStep carry over from the last session.
   FState.LastSendTime = 0;
   FState.RefX = 0;
   FState.RefY = 0;
@@ -63,11 +65,22 @@ void DirectControl::SwitchOff() {
 }
 
 void DirectControl::ClearInputState() {
-  // The host hears the release before the tables forget what was held.
+  // The host hears the release before the tables forget what was held. They
+  // forget it too with no target to tell and with cbMouse unchecked (the
+  // keypad mouse presses buttons all the same).
   EndForwarding();
-  if (!FEnv.SelectedTarget()) return;
+  ForgetInput();
+}
+
+void DirectControl::ForgetInput() {
   FHid.KeyClear();
-  if (FEnv.MouseChecked()) FHid.PointerClear();
+  FHid.PointerClear();
+  FState.PadUp = false;
+  FState.PadDown = false;
+  FState.PadLeft = false;
+  FState.PadRight = false;
+  FState.PadWheelUp = false;
+  FState.PadWheelDown = false;
 }
 
 void DirectControl::EndForwarding() {

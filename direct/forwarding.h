@@ -8,7 +8,9 @@
 // operator, the stop chord or the selection of another device), the slot
 // changed while input is held, the window closing — the target that last
 // received reports is sent an all-released keyboard report and every button
-// up, so the host is never left holding keys.
+// up, so the host is never left holding keys. The tables then forget what was
+// released, and direct control always starts from empty tables: input still
+// in them was released while the hooks were off, and would come back as held.
 //
 // UI thread only, like the hooks that call it.
 #pragma once
@@ -72,17 +74,18 @@ class DirectControl {
   // keyboard hook is active, both hooks are removed.
   void ShutdownHooks();
 
-  // tsDirect switched on, after the script switch is off: installs the
-  // keyboard hook, and the mouse hook when cbMouse is checked, then resets the
-  // pointer state. Raises EHookCreationFailed at the step that failed.
+  // tsDirect switched on, after the script switch is off: forgets the input
+  // (ForgetInput), installs the keyboard hook, and the mouse hook when cbMouse
+  // is checked, then resets the pointer state. Raises EHookCreationFailed at
+  // the step that failed.
   void SwitchOn();
   // tsDirect switched off: ClearInputState, then the hooks are removed (the
   // mouse hook when cbMouse is checked).
   void SwitchOff();
 
-  // Ends forwarding to the last target (EndForwarding), then, when a device
-  // is selected, empties the key table and, with cbMouse checked, the pointer
-  // tables.
+  // Ends forwarding to the last target (EndForwarding), then forgets the
+  // input (ForgetInput), whether a device is selected or not and whatever
+  // cbMouse says: what the host was told is released must not stay held here.
   void ClearInputState();
   // Sends the target that last received reports an all-released keyboard
   // report and, when it ever got a mouse or touch report, that report with
@@ -133,6 +136,9 @@ class DirectControl {
   void RememberTarget(const ForwardTarget& target, int kind);
   // Keys held, buttons down or a touch contact in the tables.
   bool InputHeld() const;
+  // Empties the key and the pointer tables (no key, no button, no touch
+  // contact) and drops the keypad directions held. PadStep and WheelSum stay.
+  void ForgetInput();
 
   EmulHid& FHid;
   ForwardingEnv& FEnv;

@@ -16,7 +16,9 @@ struct Recorder {
   }
 };
 
-TEST(QueuedUiDispatcherTest, WakesOnceForAnyNumberOfPostsBeforeADrain) {
+// One wake-up for the posts, and one asked for by the drain before its first task
+// (for a nested loop that task might run), however many tasks there are.
+TEST(QueuedUiDispatcherTest, AFloodCostsOneWakeUpToPostAndOneToDrain) {
   Recorder r;
   for (int i = 0; i < 1000; ++i) r.Post(i);
   EXPECT_EQ(r.wakes, 1);
@@ -24,10 +26,15 @@ TEST(QueuedUiDispatcherTest, WakesOnceForAnyNumberOfPostsBeforeADrain) {
 
   EXPECT_EQ(r.dispatcher.RunPending(), 1000u);
   EXPECT_EQ(r.ran.size(), 1000u);
-  EXPECT_EQ(r.wakes, 1);
-
-  r.Post(1000);  // the queue was drained, so the next post wakes again
   EXPECT_EQ(r.wakes, 2);
+
+  r.Post(1000);  // the drain's wake-up is still to come and covers it
+  EXPECT_EQ(r.wakes, 2);
+  EXPECT_EQ(r.dispatcher.RunPending(), 1u);
+  EXPECT_EQ(r.wakes, 2) << "nothing waited behind the one task";
+
+  r.Post(1001);  // drained, and no wake-up outstanding: the post wakes again
+  EXPECT_EQ(r.wakes, 3);
 }
 
 TEST(QueuedUiDispatcherTest, RunsTasksInPostOrder) {
@@ -71,6 +78,71 @@ TEST(QueuedUiDispatcherTest, ADrainRunsOnlyWhatWasQueuedAndWakesForTheRest) {
   EXPECT_EQ(r.dispatcher.RunPending(), 1u);
   EXPECT_EQ(r.ran, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(r.wakes, 2);
+}
+
+// Recorded when a nested loop ends: the operator answered the box.
+constexpr int kBoxClosed = -1;
+
+// The UI thread's message queue, holding wake-up messages only; Dispatch takes
+// them one by one as a message loop does, the window's or a modal box's.
+struct MessageLoop {
+  int wakeMessages = 0;
+  QueuedUiDispatcher dispatcher{[this] { ++wakeMessages; }};
+  std::vector<int> ran;
+
+  void Post(int id) {
+    dispatcher.Post([this, id] { ran.push_back(id); });
+  }
+  // Dispatches one wake-up message if there is one.
+  bool DispatchOne() {
+    if (wakeMessages == 0) return false;
+    --wakeMessages;
+    dispatcher.RunPending();
+    return true;
+  }
+  // Dispatches until the queue is idle.
+  void DispatchAll() {
+    while (DispatchOne()) {
+    }
+  }
+};
+
+// A device message opens a modal box: the box's loop must apply the message queued
+// behind it and one that arrives while the box is open, in order, before the
+// operator's answer ends the loop.
+TEST(QueuedUiDispatcherTest, ANestedLoopRunsTheTasksBehindTheOneThatOpenedIt) {
+  MessageLoop loop;
+  loop.dispatcher.Post([&loop] {
+    loop.ran.push_back(0);
+    EXPECT_TRUE(loop.DispatchOne()) << "no wake-up for the task queued behind";
+    loop.Post(2);  // a reader posts while the box is open
+    loop.DispatchAll();
+    loop.ran.push_back(kBoxClosed);
+  });
+  loop.Post(1);
+
+  loop.DispatchAll();
+  EXPECT_EQ(loop.ran, (std::vector<int>{0, 1, 2, kBoxClosed}));
+  EXPECT_EQ(loop.dispatcher.PendingCount(), 0u);
+}
+
+// Boxes inside boxes: each level finds a wake-up for what waits behind it.
+TEST(QueuedUiDispatcherTest, EveryLevelOfNestedLoopsDrainsInOrder) {
+  MessageLoop loop;
+  const auto box = [&loop](int id) {
+    return [&loop, id] {
+      loop.ran.push_back(id);
+      loop.DispatchAll();
+      loop.ran.push_back(kBoxClosed);
+    };
+  };
+  loop.dispatcher.Post(box(0));
+  loop.Post(1);
+  loop.dispatcher.Post(box(2));
+  loop.Post(3);
+
+  loop.DispatchAll();
+  EXPECT_EQ(loop.ran, (std::vector<int>{0, 1, 2, 3, kBoxClosed, kBoxClosed}));
 }
 
 TEST(QueuedUiDispatcherTest, DrainingAnEmptyQueueRunsAndWakesNothing) {

@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint8_t kModCtrlL = 0x01;
 constexpr std::uint8_t kUsageA = 4;
 constexpr std::uint8_t kUsageB = 5;
+constexpr std::int32_t kUsageShiftL = 225;
 constexpr std::uint32_t kT = 500000;
 
 class ReleaseTest : public DirectControlTest {
@@ -202,19 +203,30 @@ TEST_F(ReleaseTest, ADeviceThatLeftIsSentNothing) {
   EXPECT_EQ(env.sent.size(), before);
 }
 
-TEST_F(ReleaseTest, WithoutASelectedDeviceTheTablesKeepTheirState) {
+// Left in the tables, a key would be held again at the next switch-on (a
+// leftover Ctrl+Shift+F12 even ends it at the first key).
+TEST_F(ReleaseTest, WithoutASelectedDeviceTheTablesForgetAllTheSame) {
   env.selected.reset();
+  Press(kScanCtrlL);
+  Press(kScanShiftL);
+  Press(kScanPad8);  // PadUp, and the key table emptied
   Press(kScanA);
+  ASSERT_EQ(hid.KeyUsages(), TIntArray{kUsageA});
   control.ClearInputState();
-  EXPECT_EQ(hid.KeyUsages(), TIntArray{kUsageA});
+  EXPECT_EQ(hid.KeyCount(), 0);
+  EXPECT_FALSE(control.State().PadUp);
   EXPECT_TRUE(env.sent.empty());
 }
 
-TEST_F(ReleaseTest, PointerTablesAreClearedOnlyWithCbMouse) {
-  Mouse(kWmLButtonDown, 100, 100, kT);
-  env.mouse = false;  // as if it had been unchecked
+TEST_F(ReleaseTest, PointerTablesForgetWhateverCbMouseSays) {
+  env.touch = true;
+  Mouse(kWmMouseMove, 960, 540, kT);
+  Mouse(kWmMouseMove, 960, 540, kT + 30);
+  Mouse(kWmLButtonDown, 960, 540, kT + 40);
+  env.mouse = false;  // the keypad mouse presses buttons without cbMouse
   control.ClearInputState();
-  EXPECT_EQ(hid.MouseCount(), 1);
+  EXPECT_EQ(hid.MouseCount(), 0);
+  EXPECT_EQ(hid.TouchCount(), 0);
 }
 
 class SwitchTest : public DirectControlTest {};
@@ -235,13 +247,27 @@ TEST_F(SwitchTest, SwitchingOnInstallsTheHooksAndResetsThePointerState) {
   EXPECT_EQ(s.RefX, 0);
   EXPECT_EQ(s.RefY, 0);
   EXPECT_FALSE(s.MouseDetached);
+  EXPECT_FALSE(s.PadUp) << "a keypad key held at the end was forgotten with the tables";
   // These carry over.
   EXPECT_EQ(s.WheelSum, 1);
   EXPECT_EQ(s.PadStep, 8);
-  EXPECT_TRUE(s.PadUp);
   EXPECT_TRUE(control.KeyboardHook()->Active());
   EXPECT_TRUE(control.MouseHook()->Active());
   EXPECT_EQ(system.installs.size(), 4u);
+}
+
+// Input can enter the tables while the hooks are off only through a path
+// that missed the release; switching on never replays it.
+TEST_F(SwitchTest, SwitchingOnStartsFromEmptyTables) {
+  hid.KeyAdd(kUsageShiftL);
+  hid.MouseSet(kUsageButtonLeft, 1);
+  hid.TouchSet(kUsageTipSwitch, 1);
+  SwitchOn();
+  EXPECT_EQ(hid.KeyCount(), 0);
+  EXPECT_EQ(hid.MouseCount(), 0);
+  EXPECT_EQ(hid.TouchCount(), 0);
+  Press(kScanA);
+  EXPECT_EQ(env.SentBytes(), (std::vector<Bytes>{KeyboardReport(0, {kUsageA})}));
 }
 
 TEST_F(SwitchTest, RefusedKeyboardHookEndsSwitchingOn) {

@@ -2,8 +2,10 @@
 // by clicks, the device menu, and the tree's side of start-up and hot-plug.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
+#include "core/queued_ui_dispatcher.h"
 #include "core/senders.h"
 #include "protocol/frame.h"
 #include "protocol/messages.h"
@@ -53,6 +55,39 @@ TEST_F(DeviceTreeTest, StatusWithTwoSlotsGivesTextsAndPicturesPerSlot) {
   // Back on the device node: the connected slot turns orange again.
   Click(DeviceNode(0));
   EXPECT_EQ(view_.Images(DeviceNode(0))[1], kConnectedSlotOfSelectedDevice);
+}
+
+// The script box, opened by a device message, runs a message loop of its own: the
+// status queued behind that message is applied while the box is still open.
+TEST_F(DeviceTreeTest, AStatusQueuedBehindTheScriptBoxIsAppliedWhileTheBoxIsOpen) {
+  constexpr std::chrono::seconds kPatience{5};
+  const auto device = Plug(1);
+  CreateServed();
+  // Idle, as the window's loop is between messages: nothing queued, no wake-up
+  // outstanding or waiting to be taken.
+  while (loop_.RunPending() > 0) {
+  }
+  loop_.WaitForWake(std::chrono::seconds{0});
+
+  const std::vector<std::string> status_texts{"SIM-1", "已连接  RSSI: -60dB", "空闲", "禁用"};
+  ASSERT_NE(view_.Texts(DeviceNode(0)), status_texts);
+  std::vector<std::string> texts_while_open;
+  view_.whileBoxOpen = [&](const RecordingPanelView::Box&) {
+    // Like a modal box's loop, it runs posted tasks only when woken.
+    while (view_.Texts(DeviceNode(0)) != status_texts && loop_.WaitForWake(kPatience)) {
+      loop_.RunPending();
+    }
+    texts_while_open = view_.Texts(DeviceNode(0));
+  };
+  const std::shared_ptr<QueuedUiDispatcher>& reports = loop_.Dispatcher();
+  reports->Post([&] { Deliver(*device, DeviceMessage(kMsgScriptWritten, {0x0C, 0x00})); });
+  reports->Post([&] { Deliver(*device, TwoSlotStatus()); });
+  // The window's loop takes the posts' wake-up and drains.
+  ASSERT_TRUE(loop_.WaitForWake(kPatience));
+  loop_.RunPending();
+
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(texts_while_open, status_texts);
 }
 
 TEST_F(DeviceTreeTest, ConnectingSlotShowsItsSignalOnlyWhenThereIsOne) {

@@ -6,6 +6,8 @@
 
 #include "core/senders.h"
 #include "direct/input_messages.h"
+#include "emulhid/hid_types.h"
+#include "protocol/commands.h"
 #include "protocol/frame.h"
 #include "ui/tests/panel_sim_fixture.h"
 
@@ -468,6 +470,133 @@ TEST_F(DirectTest, PickingADeviceWhileNoneIsSelectedForgetsWhatWasCapturedMeanwh
   Press(kScanB);
   EXPECT_EQ(second->Host(0).pressed, (std::vector<std::uint8_t>{kUsageB}));
   EXPECT_EQ(second->Host(0).keys, (std::set<std::uint8_t>{kUsageB}));
+}
+
+// --- Nothing released is held again
+
+// The device that held the selection is pulled out after a key went to it; the
+// stop chord then ends direct control with no target to release it at; another
+// device becomes the selected one.
+enum class NextDevice {
+  AttachedClickedOnEmptyTreeSpace,
+  PluggedInWhileNoneIsSelected,
+};
+
+// The row in failure messages.
+void PrintTo(NextDevice next, std::ostream* os) {
+  *os << (next == NextDevice::AttachedClickedOnEmptyTreeSpace
+              ? "attached, chosen by a click on empty tree space"
+              : "plugged in while none is selected");
+}
+
+class LeftoverChordTest : public DirectTest, public ::testing::WithParamInterface<NextDevice> {};
+
+TEST_P(LeftoverChordTest, TheStopChordIsForgottenAndTheNextSessionGetsItsFirstKey) {
+  std::shared_ptr<sim::SimDevice> next;
+  if (GetParam() == NextDevice::AttachedClickedOnEmptyTreeSpace) {
+    next = Plug(2);
+    panel_->DeviceChange();
+    ASSERT_TRUE(PumpUntilServed());
+  }
+  SwitchOn();
+  Press(kScanA);
+  Release(kScanA);
+  ASSERT_EQ(Host().pressed, (std::vector<std::uint8_t>{kUsageA}));
+  Unplug(device_);
+  panel_->DeviceChange();
+  ASSERT_EQ(Engine().CurDevPara(), nullptr);
+
+  Press(kScanCtrl);
+  Press(kScanShift);
+  Press(kScanF12);
+  ASSERT_FALSE(view_.SwitchOn(Switch::Direct));
+  // Ctrl, Shift and F12 go up while the hooks are off.
+
+  if (GetParam() == NextDevice::AttachedClickedOnEmptyTreeSpace) {
+    Click(kNoNode);
+  } else {
+    next = Plug(2);
+    panel_->DeviceChange();
+    ASSERT_TRUE(PumpUntilServed());
+  }
+  ASSERT_EQ(Engine().CurDevPara(), EntryOf(*next));
+
+  SwitchOn();
+  EXPECT_EQ(Press(kScanA), kSwallowed);
+  EXPECT_TRUE(view_.SwitchOn(Switch::Direct)) << "no leftover chord ends it";
+  const sim::VirtualHostState host = next->Host(0);
+  EXPECT_EQ(host.pressed, (std::vector<std::uint8_t>{kUsageA}));
+  EXPECT_EQ(host.keys, (std::set<std::uint8_t>{kUsageA}));
+  EXPECT_EQ(host.modifiers, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, LeftoverChordTest,
+                         ::testing::Values(NextDevice::AttachedClickedOnEmptyTreeSpace,
+                                           NextDevice::PluggedInWhileNoneIsSelected));
+
+// How direct control ends while the keypad holds the host's left button.
+enum class Ending { SwitchClicked, StopChord };
+
+void PrintTo(Ending ending, std::ostream* os) {
+  *os << (ending == Ending::SwitchClicked ? "switch clicked" : "stop chord");
+}
+
+class KeypadButtonLeftoverTest : public DirectTest, public ::testing::WithParamInterface<Ending> {};
+
+// Without cbMouse the pointer tables were never cleared: the button pressed by
+// Pad 7 came back with the next keypad report, and stayed down.
+TEST_P(KeypadButtonLeftoverTest, TheButtonReleasedAtTheEndIsNotPressedAgain) {
+  ASSERT_FALSE(view_.Checked(CheckBox::Mouse));
+  SwitchOn();
+  Press(kScanCtrl);
+  Press(kScanShift);
+  Press(kScanPad7);
+  ASSERT_EQ(Host().buttons, 0x01);
+  if (GetParam() == Ending::SwitchClicked) {
+    SwitchOff();
+  } else {
+    // Pad 7 emptied the key table: the chord needs Ctrl and Shift again.
+    Press(kScanCtrl);
+    Press(kScanShift);
+    Press(kScanF12);
+  }
+  ASSERT_FALSE(view_.SwitchOn(Switch::Direct));
+  ASSERT_EQ(Host().buttons, 0x00) << "the release was sent";
+  // Pad 7 goes up while the hooks are off.
+
+  SwitchOn();
+  Press(kScanCtrl);
+  Press(kScanShift);
+  EXPECT_EQ(Press(kScanPad8), kSwallowed);
+  // Report ID 2, no button, X 0, Y -4, wheel 0.
+  EXPECT_EQ(Frames(*device_).back(),
+            FrameBytes(HidDataCommandByte(0), {kReportIdMouse, 0x00, 0x00, 0xFC, 0x00}));
+  EXPECT_EQ(Host().buttons, 0x00);
+  EXPECT_EQ(Host().y, -4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KeypadButtonLeftoverTest,
+                         ::testing::Values(Ending::SwitchClicked, Ending::StopChord));
+
+TEST_F(DirectTest, AModifierHeldWhenItsDeviceLeftIsNotHeldAtTheNextDevice) {
+  SwitchOn();
+  Press(kScanShift);
+  ASSERT_EQ(Host().modifiers, kModLeftShift);
+  Unplug(device_);
+  panel_->DeviceChange();
+  SwitchOff();  // Shift still held; it goes up with the hooks off
+  const auto next = Plug(2);
+  panel_->DeviceChange();
+  ASSERT_TRUE(PumpUntilServed());
+  ASSERT_EQ(Engine().CurDevPara(), EntryOf(*next));
+
+  SwitchOn();
+  Press(kScanA);
+  EXPECT_EQ(next->Host(0).modifiers, 0);
+  EXPECT_EQ(next->Host(0).keys, (std::set<std::uint8_t>{kUsageA}));
+  Release(kScanA);
+  EXPECT_EQ(next->Host(0).modifiers, 0);
+  EXPECT_TRUE(next->Host(0).keys.empty());
 }
 
 // --- The hooks as the panel drives them

@@ -5,9 +5,10 @@
 
 namespace zek::win {
 
-// Posts the wake-up message. The queue wakes only when it turns non-empty, so a
-// wake-up that could not be posted (no window yet, or a full message queue) is
-// owed and paid by the next post instead of being lost with the tasks behind it.
+// Posts the wake-up message. The queue wakes only when no wake-up is
+// outstanding, so a wake-up that could not be posted (no window yet, or a full
+// message queue) is owed and paid by the next post instead of being lost with
+// the tasks behind it.
 class WindowMessageDispatcher::Wake {
  public:
   explicit Wake(UINT message) : message_(message) {}

@@ -1,7 +1,8 @@
 // Reports reach the UI thread through a locked queue that the UI thread drains
-// when a window message wakes it. One message is posted when the queue turns
-// non-empty, never one per report, so a flood cannot run into the limit of the
-// thread's message queue.
+// when a window message wakes it. A message is posted only when none is
+// outstanding (one for the posts, one a drain asks for so that a modal box opened
+// by a task can run the tasks behind it), never one per report, so a flood cannot
+// run into the limit of the thread's message queue.
 #pragma once
 
 #include <windows.h>

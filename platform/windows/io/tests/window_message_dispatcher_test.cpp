@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -84,11 +86,15 @@ class WindowMessageDispatcherTest : public ::testing::Test {
   std::vector<Ran> ran_;
 };
 
-TEST_F(WindowMessageDispatcherTest, AFloodCostsOneMessageAndRunsInOrderOnTheUiThread) {
+// One message for the posts, and one the drain asks for before its first task, in
+// case that task runs a nested loop (which then finds the queue drained).
+constexpr int kMessagesPerDrain = 2;
+
+TEST_F(WindowMessageDispatcherTest, AFloodCostsTwoMessagesAndRunsInOrderOnTheUiThread) {
   dispatcher_->AttachWindow(window_);
   PostFromThreads();
 
-  EXPECT_EQ(DispatchWakeMessages(), 1);
+  EXPECT_EQ(DispatchWakeMessages(), kMessagesPerDrain);
   ASSERT_EQ(ran_.size(), std::size_t{kPosters * kTasksPerPoster});
   std::array<int, kPosters> next{};
   for (const Ran& task : ran_) {
@@ -103,7 +109,7 @@ TEST_F(WindowMessageDispatcherTest, AQueueThatRanEmptyWakesAgain) {
   EXPECT_EQ(DispatchWakeMessages(), 1);
   dispatcher_->Dispatcher()->Post([this] { ran_.push_back({0, 1, 0}); });
   dispatcher_->Dispatcher()->Post([this] { ran_.push_back({0, 2, 0}); });
-  EXPECT_EQ(DispatchWakeMessages(), 1);
+  EXPECT_EQ(DispatchWakeMessages(), kMessagesPerDrain);
   EXPECT_EQ(ran_.size(), 3u);
 }
 
@@ -113,7 +119,7 @@ TEST_F(WindowMessageDispatcherTest, ReportsPostedBeforeTheWindowExistsWakeItOnce
   EXPECT_EQ(DispatchWakeMessages(), 0);
 
   dispatcher_->AttachWindow(window_);
-  EXPECT_EQ(DispatchWakeMessages(), 1);
+  EXPECT_EQ(DispatchWakeMessages(), kMessagesPerDrain);
   EXPECT_EQ(ran_.size(), std::size_t{kPosters * kTasksPerPoster});
 }
 
@@ -123,9 +129,13 @@ constexpr UINT kGuardMilliseconds = 5000;
 constexpr UINT kEndDialogMessage = WM_APP + 1;
 HWND g_dialog = nullptr;
 
+// Runs once the dialog exists, before its loop takes messages.
+std::function<void()> g_whileDialogOpen;
+
 INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message == WM_INITDIALOG) {
     g_dialog = dialog;
+    if (g_whileDialogOpen) g_whileDialogOpen();
     return TRUE;
   }
   if (message == kEndDialogMessage) {
@@ -144,6 +154,20 @@ struct alignas(DWORD) DialogTemplate {
   WORD title = 0;
 };
 
+// Recorded when the dialog's loop has ended.
+constexpr int kDialogClosed = -1;
+
+// Ends the dialog, or the guard timer does after kGuardMilliseconds.
+void RunGuardedDialog() {
+  const UINT_PTR guard = ::SetTimer(
+      nullptr, 0, kGuardMilliseconds,
+      [](HWND, UINT, UINT_PTR, DWORD) { ::PostMessageW(g_dialog, kEndDialogMessage, 0, 0); });
+  const DialogTemplate dialog;
+  ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &dialog.header, nullptr, DialogProcedure,
+                            0);
+  ::KillTimer(nullptr, guard);
+}
+
 TEST_F(WindowMessageDispatcherTest, AModalDialogLoopDeliversTheWakeUp) {
   // Message boxes and menus run their own loops; the wake-up goes to the window, not
   // to the thread, so those loops dispatch it too.
@@ -152,14 +176,37 @@ TEST_F(WindowMessageDispatcherTest, AModalDialogLoopDeliversTheWakeUp) {
     ran_.push_back({0, 0, 0});
     ::PostMessageW(g_dialog, kEndDialogMessage, 0, 0);
   });
-  const UINT_PTR guard = ::SetTimer(
-      nullptr, 0, kGuardMilliseconds,
-      [](HWND, UINT, UINT_PTR, DWORD) { ::PostMessageW(g_dialog, kEndDialogMessage, 0, 0); });
-  const DialogTemplate dialog;
-  ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &dialog.header, nullptr, DialogProcedure,
-                            0);
-  ::KillTimer(nullptr, guard);
+  RunGuardedDialog();
   EXPECT_EQ(ran_.size(), 1u);
+}
+
+// A device message opens a modal box while another waits behind it: the box's loop
+// runs that one, and one a reader posts while the box is open, in order; the last
+// one ends the dialog, so a stall shows as the guard closing it instead.
+TEST_F(WindowMessageDispatcherTest, AModalDialogOpenedByATaskRunsTheTasksBehindIt) {
+  dispatcher_->AttachWindow(window_);
+  const std::shared_ptr<UiDispatcher> poster = dispatcher_->Dispatcher();
+  poster->Post([this, poster] {
+    ran_.push_back({0, 0, 0});
+    g_whileDialogOpen = [this, poster] {
+      std::thread reader([this, poster] {
+        poster->Post([this] {
+          ran_.push_back({0, 2, 0});
+          ::PostMessageW(g_dialog, kEndDialogMessage, 0, 0);
+        });
+      });
+      reader.join();
+    };
+    RunGuardedDialog();
+    g_whileDialogOpen = nullptr;
+    ran_.push_back({0, kDialogClosed, 0});
+  });
+  poster->Post([this] { ran_.push_back({0, 1, 0}); });
+
+  DispatchWakeMessages();
+  std::vector<int> order;
+  for (const Ran& task : ran_) order.push_back(task.sequence);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, kDialogClosed}));
 }
 
 }  // namespace
