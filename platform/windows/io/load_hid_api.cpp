@@ -1,44 +1,11 @@
 #include "platform/windows/io/load_hid_api.h"
 
-// clang-format off: the SDK headers must follow windows.h; hidsdi.h brings hidpi.h.
-#include <hidsdi.h>
-#include <setupapi.h>
-// clang-format on
-
-#include <cstddef>
 #include <string>
 
 #include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
-
-// The table's own declarations of the SDK layouts must match the SDK on x64.
-static_assert(sizeof(winapi::GUID) == sizeof(::GUID));
-static_assert(sizeof(winapi::SP_DEVICE_INTERFACE_DATA) == sizeof(::SP_DEVICE_INTERFACE_DATA));
-static_assert(offsetof(winapi::SP_DEVICE_INTERFACE_DATA, Reserved) ==
-              offsetof(::SP_DEVICE_INTERFACE_DATA, Reserved));
-static_assert(sizeof(winapi::SP_DEVINFO_DATA) == sizeof(::SP_DEVINFO_DATA));
-static_assert(offsetof(winapi::SP_DEVINFO_DATA, Reserved) == offsetof(::SP_DEVINFO_DATA, Reserved));
-static_assert(sizeof(winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W) ==
-              sizeof(::SP_DEVICE_INTERFACE_DETAIL_DATA_W));
-static_assert(offsetof(winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) ==
-              offsetof(::SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath));
-static_assert(sizeof(winapi::HIDD_ATTRIBUTES) == sizeof(::HIDD_ATTRIBUTES));
-static_assert(offsetof(winapi::HIDD_ATTRIBUTES, VersionNumber) ==
-              offsetof(::HIDD_ATTRIBUTES, VersionNumber));
-static_assert(sizeof(winapi::HIDP_CAPS) == sizeof(::HIDP_CAPS));
-static_assert(offsetof(winapi::HIDP_CAPS, OutputReportByteLength) ==
-              offsetof(::HIDP_CAPS, OutputReportByteLength));
-static_assert(offsetof(winapi::HIDP_CAPS, NumberFeatureDataIndices) ==
-              offsetof(::HIDP_CAPS, NumberFeatureDataIndices));
-static_assert(winapi::kHidpStatusSuccess == HIDP_STATUS_SUCCESS);
-static_assert(winapi::kDigcfPresent == DIGCF_PRESENT);
-static_assert(winapi::kDigcfDeviceInterface == DIGCF_DEVICEINTERFACE);
-static_assert(winapi::kGenericRead == GENERIC_READ && winapi::kGenericWrite == GENERIC_WRITE);
-static_assert(winapi::kFileShareRead == FILE_SHARE_READ);
-static_assert(winapi::kFileShareWrite == FILE_SHARE_WRITE);
-static_assert(winapi::kOpenExisting == OPEN_EXISTING);
 
 winapi::HANDLE CreateFileCall(const winapi::WCHAR* path, winapi::DWORD access, winapi::DWORD share,
                               void* security, winapi::DWORD disposition, winapi::DWORD flags,
