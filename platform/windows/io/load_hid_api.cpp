@@ -22,7 +22,18 @@ winapi::BOOL CloseHandleCall(winapi::HANDLE handle) {
 // Only the system directory: a DLL of the same name planted beside the exe, or
 // anywhere else on the search path, is never loaded.
 HMODULE LoadSystemLibrary(std::string_view name) {
-  return ::LoadLibraryExW(Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const std::wstring file = Wide(name);
+  HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // Windows 7 without update KB2533623 does not know the flag: the full path of the
+  // system directory's copy says the same.
+  wchar_t directory[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  std::wstring path(directory, length);
+  path += L'\\';
+  path += file;
+  return ::LoadLibraryExW(path.c_str(), nullptr, 0);
 }
 
 }  // namespace
