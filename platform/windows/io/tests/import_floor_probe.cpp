@@ -3,5 +3,5 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  return static_cast<int>(GetDpiForWindow(GetDesktopWindow()));
+  return static_cast<int>(GetDpiForWindow(GetFocus()));
 }
