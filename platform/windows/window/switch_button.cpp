@@ -27,7 +27,9 @@ void DrawSwitch(const DRAWITEMSTRUCT& item, bool on, int dpi) {
 
   HPEN frame = CreatePen(PS_SOLID, std::max(1, ScaleToDpi(1, dpi)),
                          GetSysColor(enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
-  HBRUSH fill = GetSysColorBrush(COLOR_WINDOW);
+  // Not COLOR_WINDOW: some colour schemes (Wine's among them) make the off thumb's
+  // COLOR_ACTIVEBORDER white too.
+  HBRUSH fill = GetSysColorBrush(COLOR_BTNFACE);
   HGDIOBJ old_pen = SelectObject(dc, frame);
   HGDIOBJ old_brush = SelectObject(dc, fill);
   RoundRect(dc, track.left, track.top, track.right, track.bottom, height, height);

@@ -12,7 +12,7 @@ namespace zek::win {
 inline constexpr DWORD kSwitchStyle = BS_OWNERDRAW | BS_NOTIFY;
 
 // Draws the switch for WM_DRAWITEM: a rounded track framed in COLOR_WINDOWFRAME and
-// filled with COLOR_WINDOW, and a thumb at the left in COLOR_ACTIVEBORDER (off) or
+// filled with COLOR_BTNFACE, and a thumb at the left in COLOR_ACTIVEBORDER (off) or
 // at the right in COLOR_HIGHLIGHT (on); COLOR_BTNSHADOW while disabled.
 void DrawSwitch(const DRAWITEMSTRUCT& item, bool on, int dpi);
 

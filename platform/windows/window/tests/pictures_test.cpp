@@ -203,10 +203,17 @@ std::vector<Pixel> DrawSwitchPixels(bool on, int& width) {
   return pixels;
 }
 
+// Along the track's middle row (inside the frame, where only the track's fill and
+// the thumb are), the thumb has its colour and its side.
 TEST(SwitchTest, ThumbIsHighlightOnTheRightWhenOnAndActiveBorderOnTheLeftWhenOff) {
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
   const COLORREF active_border = GetSysColor(COLOR_ACTIVEBORDER);
   ASSERT_NE(highlight, active_border);
+  ASSERT_NE(GetSysColor(COLOR_BTNFACE), active_border);  // the track's fill
+  ASSERT_NE(GetSysColor(COLOR_BTNFACE), highlight);
+  constexpr int kTrackLeft = 2;    // the focus rectangle's room
+  constexpr int kTrackWidth = 44;  // at 96 DPI
+  constexpr int kMiddleRow = 10;   // of 20
   struct Case {
     bool on;
     COLORREF thumb;
@@ -220,20 +227,16 @@ TEST(SwitchTest, ThumbIsHighlightOnTheRightWhenOnAndActiveBorderOnTheLeftWhenOff
     auto is = [](const Pixel& p, COLORREF colour) {
       return p.r == GetRValue(colour) && p.g == GetGValue(colour) && p.b == GetBValue(colour);
     };
-    int thumb_pixels = 0;
-    int absent_pixels = 0;
-    long long x_sum = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      absent_pixels += is(pixels[i], c.absent) ? 1 : 0;
-      if (!is(pixels[i], c.thumb)) continue;
-      ++thumb_pixels;
-      x_sum += static_cast<long long>(i % static_cast<std::size_t>(width));
+    int left_thumb = 0, right_thumb = 0, absent = 0;
+    for (int x = kTrackLeft + 2; x < kTrackLeft + kTrackWidth - 2; ++x) {
+      const Pixel& p = pixels[static_cast<std::size_t>(kMiddleRow * width + x)];
+      absent += is(p, c.absent) ? 1 : 0;
+      if (!is(p, c.thumb)) continue;
+      (x < kTrackLeft + kTrackWidth / 2 ? left_thumb : right_thumb) += 1;
     }
-    EXPECT_EQ(absent_pixels, 0);
-    EXPECT_GE(thumb_pixels, 60);  // a disc 10 pixels across
-    ASSERT_GT(thumb_pixels, 0);
-    const int track_middle = 2 + 44 / 2;  // inset, then half the track
-    EXPECT_EQ(x_sum / thumb_pixels > track_middle, c.on);
+    EXPECT_EQ(absent, 0);
+    EXPECT_GE(c.on ? right_thumb : left_thumb, 8);  // a disc 10 pixels across
+    EXPECT_EQ(c.on ? left_thumb : right_thumb, 0);
   }
 }
 
