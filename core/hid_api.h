@@ -1,5 +1,6 @@
 // The HID class driver, SetupAPI and file calls discovery makes, as a table of
-// function pointers with the Windows x64 ABI. The product fills it from hid.dll and
+// function pointers with the Windows x64 ABI, declared as the SDK documents them
+// (hid.dll answers BOOLEAN, SetupAPI and kernel32 BOOL). The product fills it from hid.dll and
 // setupapi.dll by name; tests and the simulator fill it with their own functions.
 // The types below are our own declarations of the documented layouts, so that the
 // portable core compiles anywhere.
@@ -13,6 +14,9 @@
 namespace zek::winapi {
 
 using BOOL = int;
+// One byte: hid.dll's functions return it in the low byte of the return register
+// and leave the rest of the register undefined, so only this byte may be read.
+using BOOLEAN = unsigned char;
 using DWORD = std::uint32_t;
 using ULONG = std::uint32_t;
 using USHORT = std::uint16_t;
@@ -97,21 +101,22 @@ struct HidApi {
   using GUID = winapi::GUID;
   using HANDLE = winapi::HANDLE;
   using BOOL = winapi::BOOL;
+  using BOOLEAN = winapi::BOOLEAN;
   using DWORD = winapi::DWORD;
   using ULONG = winapi::ULONG;
 
   // hid.dll
   void (*HidD_GetHidGuid)(GUID* guid) = nullptr;
-  BOOL (*HidD_GetAttributes)(HANDLE device, winapi::HIDD_ATTRIBUTES* attributes) = nullptr;
-  BOOL (*HidD_GetManufacturerString)(HANDLE device, void* buffer, ULONG length) = nullptr;
-  BOOL (*HidD_GetProductString)(HANDLE device, void* buffer, ULONG length) = nullptr;
-  BOOL (*HidD_GetSerialNumberString)(HANDLE device, void* buffer, ULONG length) = nullptr;
-  BOOL (*HidD_SetNumInputBuffers)(HANDLE device, ULONG count) = nullptr;
-  BOOL (*HidD_GetPreparsedData)(HANDLE device, winapi::PHIDP_PREPARSED_DATA* data) = nullptr;
-  BOOL (*HidD_FreePreparsedData)(winapi::PHIDP_PREPARSED_DATA data) = nullptr;
+  BOOLEAN (*HidD_GetAttributes)(HANDLE device, winapi::HIDD_ATTRIBUTES* attributes) = nullptr;
+  BOOLEAN (*HidD_GetManufacturerString)(HANDLE device, void* buffer, ULONG length) = nullptr;
+  BOOLEAN (*HidD_GetProductString)(HANDLE device, void* buffer, ULONG length) = nullptr;
+  BOOLEAN (*HidD_GetSerialNumberString)(HANDLE device, void* buffer, ULONG length) = nullptr;
+  BOOLEAN (*HidD_SetNumInputBuffers)(HANDLE device, ULONG count) = nullptr;
+  BOOLEAN (*HidD_GetPreparsedData)(HANDLE device, winapi::PHIDP_PREPARSED_DATA* data) = nullptr;
+  BOOLEAN (*HidD_FreePreparsedData)(winapi::PHIDP_PREPARSED_DATA data) = nullptr;
   winapi::NTSTATUS (*HidP_GetCaps)(winapi::PHIDP_PREPARSED_DATA data,
                                    winapi::HIDP_CAPS* caps) = nullptr;
-  BOOL (*HidD_GetInputReport)(HANDLE device, void* buffer, ULONG length) = nullptr;
+  BOOLEAN (*HidD_GetInputReport)(HANDLE device, void* buffer, ULONG length) = nullptr;
 
   // setupapi.dll
   winapi::HDEVINFO (*SetupDiGetClassDevsW)(const GUID* class_guid, const winapi::WCHAR* enumerator,

@@ -34,7 +34,7 @@ std::u16string TextUpToZero(const WCHAR* units, std::size_t max_units) {
   return std::u16string(units, end);
 }
 
-using StringRead = BOOL (*)(HANDLE, void*, ULONG);
+using StringRead = BOOLEAN (*)(HANDLE, void*, ULONG);
 
 // The buffer is cleared before each read so that a string without terminator
 // never picks up what an earlier, longer one left behind.

@@ -13,6 +13,7 @@ namespace zek::sim {
 namespace {
 
 using winapi::BOOL;
+using winapi::BOOLEAN;
 using winapi::DWORD;
 using winapi::GUID;
 using winapi::HANDLE;
@@ -52,7 +53,7 @@ void SimGetHidGuid(GUID* guid) {
   if (guid != nullptr) *guid = kHidInterfaceClass;
 }
 
-BOOL SimGetAttributes(HANDLE device, winapi::HIDD_ATTRIBUTES* attributes) {
+BOOLEAN SimGetAttributes(HANDLE device, winapi::HIDD_ATTRIBUTES* attributes) {
   const auto sim = TheSimBus().DeviceOfHandle(device);
   if (!sim || attributes == nullptr) return kFalse;
   attributes->Size = sizeof(winapi::HIDD_ATTRIBUTES);
@@ -64,7 +65,8 @@ BOOL SimGetAttributes(HANDLE device, winapi::HIDD_ATTRIBUTES* attributes) {
 
 // A string the device does not have (empty) cannot be read. One that does not fit
 // fills the buffer without a terminator; nothing is written past `length` bytes.
-BOOL CopyString(HANDLE device, void* buffer, ULONG length, std::string SimDeviceIdentity::*field) {
+BOOLEAN CopyString(HANDLE device, void* buffer, ULONG length,
+                   std::string SimDeviceIdentity::*field) {
   const auto sim = TheSimBus().DeviceOfHandle(device);
   if (!sim || buffer == nullptr) return kFalse;
   const std::u16string text = Utf8ToUtf16(sim->Identity().*field);
@@ -77,31 +79,31 @@ BOOL CopyString(HANDLE device, void* buffer, ULONG length, std::string SimDevice
   return kTrue;
 }
 
-BOOL SimGetManufacturerString(HANDLE device, void* buffer, ULONG length) {
+BOOLEAN SimGetManufacturerString(HANDLE device, void* buffer, ULONG length) {
   return CopyString(device, buffer, length, &SimDeviceIdentity::manufacturer);
 }
 
-BOOL SimGetProductString(HANDLE device, void* buffer, ULONG length) {
+BOOLEAN SimGetProductString(HANDLE device, void* buffer, ULONG length) {
   return CopyString(device, buffer, length, &SimDeviceIdentity::product);
 }
 
-BOOL SimGetSerialNumberString(HANDLE device, void* buffer, ULONG length) {
+BOOLEAN SimGetSerialNumberString(HANDLE device, void* buffer, ULONG length) {
   return CopyString(device, buffer, length, &SimDeviceIdentity::serialNumber);
 }
 
-BOOL SimSetNumInputBuffers(HANDLE device, ULONG count) {
+BOOLEAN SimSetNumInputBuffers(HANDLE device, ULONG count) {
   if (!TheSimBus().DeviceOfHandle(device)) return kFalse;
   return count >= kMinInputBuffers && count <= kMaxInputBuffers ? kTrue : kFalse;
 }
 
-BOOL SimGetPreparsedData(HANDLE device, winapi::PHIDP_PREPARSED_DATA* data) {
+BOOLEAN SimGetPreparsedData(HANDLE device, winapi::PHIDP_PREPARSED_DATA* data) {
   const auto sim = TheSimBus().DeviceOfHandle(device);
   if (!sim || data == nullptr) return kFalse;
   *data = TheSimBus().CreatePreparsedData(*sim);
   return kTrue;
 }
 
-BOOL SimFreePreparsedData(winapi::PHIDP_PREPARSED_DATA data) {
+BOOLEAN SimFreePreparsedData(winapi::PHIDP_PREPARSED_DATA data) {
   return TheSimBus().FreePreparsedData(data) ? kTrue : kFalse;
 }
 
@@ -113,7 +115,7 @@ winapi::NTSTATUS SimGetCaps(winapi::PHIDP_PREPARSED_DATA data, winapi::HIDP_CAPS
 }
 
 // Answers with the device's current status, report ID first.
-BOOL SimGetInputReport(HANDLE device, void* buffer, ULONG length) {
+BOOLEAN SimGetInputReport(HANDLE device, void* buffer, ULONG length) {
   const auto sim = TheSimBus().DeviceOfHandle(device);
   if (!sim || buffer == nullptr || length < sim->Identity().inputReportLength) return kFalse;
   const THIDbuffer status = sim->StatusMessage();

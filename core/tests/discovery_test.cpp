@@ -6,6 +6,7 @@
 
 #include "common/utf.h"
 #include "core/hid_discovery.h"
+#include "core/tests/dirty_boolean.h"
 #include "core/tests/fake_hid_api.h"
 
 namespace zek {
@@ -102,6 +103,21 @@ TEST_F(DiscoveryTest, ReadHidDeviceInfoOfAPathThatCannotBeOpenedHoldsOnlyThePath
   EXPECT_EQ(info.UsagePage, 0);
   EXPECT_EQ(info.BufferSize, 0);
   EXPECT_TRUE(info.SerialNumberString.empty());
+}
+
+// hid.dll answers BOOLEAN: a failure whose return register has bits set above the
+// low byte is still a failure, and the identity it wrote is not taken.
+TEST_F(DiscoveryTest, AttributesFailureWithBitsSetAboveTheByteIsAFailure) {
+  api_.HidD_GetAttributes = fakes::DirtyFalseGetAttributes();
+  if (api_.HidD_GetAttributes == nullptr) GTEST_SKIP() << "the fake is x86-64 assembly";
+  FakeHidApi().interfaces = {Interface(u"F")};
+
+  const THIDdeviceInfo info = ReadHidDeviceInfo(api_, FakeHidApi().interfaces[0].path);
+  EXPECT_EQ(info.VID, 0);
+  EXPECT_EQ(info.PID, 0);
+  EXPECT_EQ(info.SerialNumberString, "SN-F");  // the rest of the reading went on
+  EXPECT_TRUE(EnumHidDevices(api_, kVendorUsagePage, kVendorUsage).empty());
+  ExpectEverythingReleased();
 }
 
 // Every way discovery can fail. The faulty interface F comes before a good one G,

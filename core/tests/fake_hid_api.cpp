@@ -39,7 +39,7 @@ void GetHidGuid(GUID* guid) {
 }
 
 // Like the driver: the units that fit, the terminator only when there is room for it.
-BOOL CopyString(const std::u16string& text, void* buffer, ULONG length) {
+BOOLEAN CopyString(const std::u16string& text, void* buffer, ULONG length) {
   state.stringBufferLengths.push_back(length);
   const std::size_t room = length / sizeof(WCHAR);
   const std::size_t units = std::min(text.size(), room);
@@ -48,7 +48,7 @@ BOOL CopyString(const std::u16string& text, void* buffer, ULONG length) {
   return kTrue;
 }
 
-BOOL GetAttributes(HANDLE handle, HIDD_ATTRIBUTES* attributes) {
+BOOLEAN GetAttributes(HANDLE handle, HIDD_ATTRIBUTES* attributes) {
   const FakeInterface* device = FromHandle(handle);
   if (device == nullptr || device->attributesFail || attributes->Size != sizeof(HIDD_ATTRIBUTES)) {
     return kFalse;
@@ -59,30 +59,30 @@ BOOL GetAttributes(HANDLE handle, HIDD_ATTRIBUTES* attributes) {
   return kTrue;
 }
 
-BOOL GetManufacturer(HANDLE handle, void* buffer, ULONG length) {
+BOOLEAN GetManufacturer(HANDLE handle, void* buffer, ULONG length) {
   const FakeInterface* device = FromHandle(handle);
   if (device == nullptr || device->manufacturerFails) return kFalse;
   return CopyString(device->manufacturer, buffer, length);
 }
 
-BOOL GetProduct(HANDLE handle, void* buffer, ULONG length) {
+BOOLEAN GetProduct(HANDLE handle, void* buffer, ULONG length) {
   const FakeInterface* device = FromHandle(handle);
   if (device == nullptr || device->productFails) return kFalse;
   return CopyString(device->product, buffer, length);
 }
 
-BOOL GetSerial(HANDLE handle, void* buffer, ULONG length) {
+BOOLEAN GetSerial(HANDLE handle, void* buffer, ULONG length) {
   const FakeInterface* device = FromHandle(handle);
   if (device == nullptr || device->serialFails) return kFalse;
   return CopyString(device->serial, buffer, length);
 }
 
-BOOL SetNumInputBuffers(HANDLE, ULONG count) {
+BOOLEAN SetNumInputBuffers(HANDLE, ULONG count) {
   state.inputBufferCounts.push_back(count);
   return kTrue;
 }
 
-BOOL GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA* data) {
+BOOLEAN GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA* data) {
   const FakeInterface* device = FromHandle(handle);
   if (device == nullptr || device->preparsedFails) return kFalse;
   if (device->preparsedNull) {
@@ -95,7 +95,7 @@ BOOL GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA* data) {
   return kTrue;
 }
 
-BOOL FreePreparsedData(PHIDP_PREPARSED_DATA data) {
+BOOLEAN FreePreparsedData(PHIDP_PREPARSED_DATA data) {
   if (FromPreparsed(data) == nullptr) return kFalse;
   --state.preparsedOutstanding;
   return kTrue;
@@ -112,7 +112,7 @@ NTSTATUS GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) {
   return kHidpStatusSuccess;
 }
 
-BOOL GetInputReport(HANDLE, void*, ULONG) {
+BOOLEAN GetInputReport(HANDLE, void*, ULONG) {
   return kFalse;
 }
 

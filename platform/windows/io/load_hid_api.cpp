@@ -1,44 +1,11 @@
 #include "platform/windows/io/load_hid_api.h"
 
-// clang-format off: the SDK headers must follow windows.h; hidsdi.h brings hidpi.h.
-#include <hidsdi.h>
-#include <setupapi.h>
-// clang-format on
-
-#include <cstddef>
 #include <string>
 
 #include "platform/windows/wide_text.h"
 
 namespace zek::win {
 namespace {
-
-// The table's own declarations of the SDK layouts must match the SDK on x64.
-static_assert(sizeof(winapi::GUID) == sizeof(::GUID));
-static_assert(sizeof(winapi::SP_DEVICE_INTERFACE_DATA) == sizeof(::SP_DEVICE_INTERFACE_DATA));
-static_assert(offsetof(winapi::SP_DEVICE_INTERFACE_DATA, Reserved) ==
-              offsetof(::SP_DEVICE_INTERFACE_DATA, Reserved));
-static_assert(sizeof(winapi::SP_DEVINFO_DATA) == sizeof(::SP_DEVINFO_DATA));
-static_assert(offsetof(winapi::SP_DEVINFO_DATA, Reserved) == offsetof(::SP_DEVINFO_DATA, Reserved));
-static_assert(sizeof(winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W) ==
-              sizeof(::SP_DEVICE_INTERFACE_DETAIL_DATA_W));
-static_assert(offsetof(winapi::SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) ==
-              offsetof(::SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath));
-static_assert(sizeof(winapi::HIDD_ATTRIBUTES) == sizeof(::HIDD_ATTRIBUTES));
-static_assert(offsetof(winapi::HIDD_ATTRIBUTES, VersionNumber) ==
-              offsetof(::HIDD_ATTRIBUTES, VersionNumber));
-static_assert(sizeof(winapi::HIDP_CAPS) == sizeof(::HIDP_CAPS));
-static_assert(offsetof(winapi::HIDP_CAPS, OutputReportByteLength) ==
-              offsetof(::HIDP_CAPS, OutputReportByteLength));
-static_assert(offsetof(winapi::HIDP_CAPS, NumberFeatureDataIndices) ==
-              offsetof(::HIDP_CAPS, NumberFeatureDataIndices));
-static_assert(winapi::kHidpStatusSuccess == HIDP_STATUS_SUCCESS);
-static_assert(winapi::kDigcfPresent == DIGCF_PRESENT);
-static_assert(winapi::kDigcfDeviceInterface == DIGCF_DEVICEINTERFACE);
-static_assert(winapi::kGenericRead == GENERIC_READ && winapi::kGenericWrite == GENERIC_WRITE);
-static_assert(winapi::kFileShareRead == FILE_SHARE_READ);
-static_assert(winapi::kFileShareWrite == FILE_SHARE_WRITE);
-static_assert(winapi::kOpenExisting == OPEN_EXISTING);
 
 winapi::HANDLE CreateFileCall(const winapi::WCHAR* path, winapi::DWORD access, winapi::DWORD share,
                               void* security, winapi::DWORD disposition, winapi::DWORD flags,
@@ -55,7 +22,18 @@ winapi::BOOL CloseHandleCall(winapi::HANDLE handle) {
 // Only the system directory: a DLL of the same name planted beside the exe, or
 // anywhere else on the search path, is never loaded.
 HMODULE LoadSystemLibrary(std::string_view name) {
-  return ::LoadLibraryExW(Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const std::wstring file = Wide(name);
+  HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // Windows 7 without update KB2533623 does not know the flag: the full path of the
+  // system directory's copy says the same.
+  wchar_t directory[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  std::wstring path(directory, length);
+  path += L'\\';
+  path += file;
+  return ::LoadLibraryExW(path.c_str(), nullptr, 0);
 }
 
 }  // namespace

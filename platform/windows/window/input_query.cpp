@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/texts.h"
+#include "platform/windows/window/dpi_queries.h"
 #include "platform/windows/window/guard.h"
 #include "platform/windows/window/layout.h"
 #include "platform/windows/window/wide_text.h"
@@ -53,7 +54,7 @@ HWND AddControl(HWND dialog, const wchar_t* window_class, const std::wstring& te
 }
 
 void BuildDialog(HWND dialog, QueryState& state) {
-  const int dpi = static_cast<int>(GetDpiForWindow(dialog));
+  const int dpi = ProcessDpi().WindowDpi(dialog);
   auto px = [dpi](int length) { return ScaleToDpi(length, dpi); };
   SetWindowTextW(dialog, state.title.c_str());
 
@@ -83,10 +84,9 @@ void BuildDialog(HWND dialog, QueryState& state) {
              {cancel_left, y, cancel_left + px(kButtonWidth), y + px(kButtonHeight)}, state.font);
   const int client_height = y + px(kButtonHeight) + px(kMargin);
 
-  RECT outer{0, 0, client_width, client_height};
-  AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)),
-                           static_cast<UINT>(dpi));
+  const RECT outer = ProcessDpi().OuterRect(
+      {0, 0, client_width, client_height}, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)),
+      static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)), dpi);
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
   // Centred over the owner, as the main window is centred on the desktop.

@@ -1,5 +1,7 @@
 #include "platform/windows/window/layout.h"
 
+#include <algorithm>
+
 #include "ui/panel_events.h"
 
 namespace zek::win {
@@ -72,9 +74,13 @@ PixelRect PlaceAnchored(const DesignRect& rect, unsigned anchors, DesignSize des
   return {x.start, y.start, x.length, y.length};
 }
 
-PixelSize MinimumOuterSize(int dpi) {
+PixelSize FitWithin(PixelSize size, PixelSize area) {
+  return {std::min(size.width, area.width), std::min(size.height, area.height)};
+}
+
+PixelSize MinimumOuterSize(int dpi, PixelSize work_area) {
   const OuterSize minimum = FormCanResize({});
-  return {ScaleToDpi(minimum.width, dpi), ScaleToDpi(minimum.height, dpi)};
+  return FitWithin({ScaleToDpi(minimum.width, dpi), ScaleToDpi(minimum.height, dpi)}, work_area);
 }
 
 }  // namespace zek::win

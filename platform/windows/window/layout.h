@@ -128,7 +128,12 @@ int ScaleToDpi(int length, int dpi);
 PixelRect PlaceAnchored(const DesignRect& rect, unsigned anchors, DesignSize design,
                         PixelSize actual, int dpi);
 
-// The smallest outer size the resize check allows, in pixels at `dpi`.
-PixelSize MinimumOuterSize(int dpi);
+// The smallest outer size the resize check allows, in pixels at `dpi`, but never
+// larger than `work_area` (the monitor's work area): a scaled minimum taller than a
+// small screen would put the caption above it, out of the operator's reach.
+PixelSize MinimumOuterSize(int dpi, PixelSize work_area);
+
+// `size`, each side cut to the one of `area` where it is larger.
+PixelSize FitWithin(PixelSize size, PixelSize area);
 
 }  // namespace zek::win

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/texts.h"
+#include "platform/windows/window/dpi_queries.h"
 #include "platform/windows/window/guard.h"
 #include "platform/windows/window/pictures.h"
 #include "platform/windows/window/switch_button.h"
@@ -30,16 +31,6 @@ constexpr std::array<int, 5> kListColumnWidths = {100, 50, 50, 50, 0};  // the l
 const std::array<std::string_view, 5> kListColumns = {
     texts::kListColumnCommand, texts::kListColumnArg1, texts::kListColumnArg2,
     texts::kListColumnArg3, texts::kListColumnNote};
-
-HFONT MakeFont(int height) {
-  LOGFONTW font{};
-  font.lfHeight = height;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = CLEARTYPE_QUALITY;
-  wcscpy_s(font.lfFaceName, kFontFace);
-  return CreateFontIndirectW(&font);
-}
 
 void RegisterClasses(HINSTANCE instance, WNDPROC window_proc, WNDPROC page_proc) {
   const std::wstring main_class = Wide(texts::kMainWindowClass);
@@ -87,6 +78,18 @@ void Place(HWND control, const PixelRect& rect) {
 
 }  // namespace
 
+MainWindow::SharedFont MainWindow::MakeFont(int height) {
+  LOGFONTW font{};
+  font.lfHeight = height;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = CLEARTYPE_QUALITY;
+  wcscpy_s(font.lfFaceName, kFontFace);
+  return SharedFont(CreateFontIndirectW(&font), [](HFONT handle) {
+    if (handle != nullptr) DeleteObject(handle);
+  });
+}
+
 MainWindow::MainWindow() {
   INITCOMMONCONTROLSEX init{};
   init.dwSize = sizeof(init);
@@ -107,7 +110,8 @@ void MainWindow::Create(PanelEvents& events, std::function<void()> on_wake, int 
 
   const std::wstring class_name = Wide(texts::kMainWindowClass);
   const std::wstring caption = Wide(texts::kMainWindowCaption);
-  const PixelSize initial = MinimumOuterSize(static_cast<int>(GetDpiForSystem()));
+  // The window opens on the primary monitor, where CentreOnDesktop puts it.
+  const PixelSize initial = MinimumOuterSize(ProcessDpi().SystemDpi(), WorkAreaSize());
   HWND hwnd = CreateWindowExW(0, class_name.c_str(), caption.c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               initial.width, initial.height, nullptr, nullptr, instance, this);
@@ -149,7 +153,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
     self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
-    self->dpi_ = static_cast<int>(GetDpiForWindow(hwnd));
+    self->dpi_ = ProcessDpi().WindowDpi(hwnd);
   }
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return GuardedCall(hwnd, [&] { return self->HandleMessage(message, wparam, lparam); });
@@ -219,7 +223,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: {
       // The system clamps every resize of a sizable window to this, programmatic
       // ones included.
-      const PixelSize minimum = MinimumOuterSize(dpi_);
+      const PixelSize minimum = MinimumOuterSize(dpi_, WorkAreaSize());
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {minimum.width, minimum.height};
       return 0;
@@ -270,8 +274,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       font_roles_.clear();
       tab_stops_.clear();
       nodes_.clear();
-      for (HFONT font : {main_font_, label_font_, hint_font_}) DeleteObject(font);
-      main_font_ = label_font_ = hint_font_ = nullptr;
+      main_font_.reset();  // deleted once no open dialog holds it either
+      label_font_.reset();
+      hint_font_.reset();
       if (tree_images_ != nullptr) ImageList_Destroy(tree_images_);
       tree_images_ = nullptr;
       for (HICON icon : {big_icon_, small_icon_}) DestroyIcon(icon);
@@ -460,16 +465,16 @@ void MainWindow::CreateDpiResources() {
   label_font_ = MakeFont(Px(kLabelFontHeight));
   hint_font_ = MakeFont(Px(kHintFontHeight));
   tree_images_ = CreateTreeImageList(Px(kTreePictureSize));
-  big_icon_ = CreateAppIcon(GetSystemMetricsForDpi(SM_CXICON, static_cast<UINT>(dpi_)));
-  small_icon_ = CreateAppIcon(GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi_)));
+  big_icon_ = CreateAppIcon(ProcessDpi().SystemMetric(SM_CXICON, dpi_));
+  small_icon_ = CreateAppIcon(ProcessDpi().SystemMetric(SM_CXSMICON, dpi_));
 }
 
 void MainWindow::ApplyDpiResources() {
   HWND hwnd = hwnd_.load();
   for (const auto& [control_hwnd, role] : font_roles_) {
-    HFONT font = role == FontRole::Label  ? label_font_
-                 : role == FontRole::Hint ? hint_font_
-                                          : main_font_;
+    HFONT font = role == FontRole::Label  ? label_font_.get()
+                 : role == FontRole::Hint ? hint_font_.get()
+                                          : main_font_.get();
     SendMessageW(control_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
@@ -565,17 +570,29 @@ void MainWindow::ShowPage(int index) {
 void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   HWND hwnd = hwnd_.load();
   dpi_ = dpi;
-  HFONT old_fonts[] = {main_font_, label_font_, hint_font_};
+  // Released after the controls have the new ones; deleted once no dialog holds them.
+  const SharedFont old_fonts[] = {main_font_, label_font_, hint_font_};
   HIMAGELIST old_images = tree_images_;
   HICON old_icons[] = {big_icon_, small_icon_};
   CreateDpiResources();
   ApplyDpiResources();
-  for (HFONT font : old_fonts) DeleteObject(font);
   ImageList_Destroy(old_images);
   for (HICON icon : old_icons) DestroyIcon(icon);
   SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
+}
+
+PixelSize MainWindow::WorkAreaSize() const {
+  HWND hwnd = hwnd_.load();
+  HMONITOR monitor_handle = hwnd != nullptr ? MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)
+                                            : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(monitor_handle, &monitor)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+  }
+  return {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
 }
 
 void MainWindow::CentreOnDesktop() {

@@ -16,6 +16,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -113,6 +115,8 @@ class MainWindow final : public PanelView {
   void Layout();
   void UpdateNoteColumnWidth();
   void ShowPage(int index);
+  // The work area of the window's monitor; of the primary one before the window exists.
+  PixelSize WorkAreaSize() const;
   void CentreOnDesktop();
   void MoveFocus(bool backwards);
   int Px(int length) const { return ScaleToDpi(length, dpi_); }
@@ -137,9 +141,13 @@ class MainWindow final : public PanelView {
   std::array<bool, 2> switch_on_{};
   HWND last_focus_ = nullptr;
 
-  HFONT main_font_ = nullptr;
-  HFONT label_font_ = nullptr;
-  HFONT hint_font_ = nullptr;
+  // Shared: a dialog built with a font holds it, so that a DPI change while the
+  // dialog is open replaces the window's fonts without deleting the dialog's.
+  using SharedFont = std::shared_ptr<std::remove_pointer_t<HFONT>>;
+  static SharedFont MakeFont(int height);
+  SharedFont main_font_;
+  SharedFont label_font_;
+  SharedFont hint_font_;
   HIMAGELIST tree_images_ = nullptr;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;

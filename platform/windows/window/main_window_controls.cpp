@@ -14,7 +14,8 @@ void MainWindow::ShowMessage(std::string_view caption, std::string_view text, Bo
 }
 
 void MainWindow::SetOuterSize(int width, int height) {
-  SetWindowPos(hwnd_.load(), nullptr, 0, 0, Px(width), Px(height),
+  const PixelSize size = FitWithin({Px(width), Px(height)}, WorkAreaSize());
+  SetWindowPos(hwnd_.load(), nullptr, 0, 0, size.width, size.height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -48,7 +48,9 @@ PopupItem MenuItemOfCommand(UINT command) {
 std::optional<std::vector<std::string>> MainWindow::InputQuery(
     std::string_view title, std::span<const std::string_view> prompts,
     std::span<const std::string> initial_texts) {
-  return RunInputQuery(hwnd_.load(), main_font_, title, prompts, initial_texts);
+  // Held while the dialog is open: a DPI change meanwhile must not delete it.
+  const SharedFont font = main_font_;
+  return RunInputQuery(hwnd_.load(), font.get(), title, prompts, initial_texts);
 }
 
 std::optional<std::string> MainWindow::ChooseScriptFile() {

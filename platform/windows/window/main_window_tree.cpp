@@ -1,6 +1,7 @@
 // The device tree side of the main window: nodes by id, texts, pictures, selection.
 #include "platform/windows/window/main_window.h"
 
+#include "platform/windows/window/pictures.h"
 #include "platform/windows/window/wide_text.h"
 
 namespace zek::win {
@@ -33,8 +34,8 @@ NodeId MainWindow::AddTreeNode(NodeId parent, std::string_view text) {
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   insert.item.pszText = wide.data();
   insert.item.lParam = static_cast<LPARAM>(node);
-  insert.item.iImage = -1;  // no picture until the first refresh
-  insert.item.iSelectedImage = -1;
+  insert.item.iImage = kTreeBlankPicture;  // until the picture pass sets one
+  insert.item.iSelectedImage = kTreeBlankPicture;
   HWND tree = control(ControlId::Tree);
   HTREEITEM item = TreeView_InsertItem(tree, &insert);
   if (item == nullptr) return kNoNode;

@@ -40,6 +40,8 @@ constexpr std::array<Picture, kTreePictureCount> kTreePictures = {{
     {Tone::Orange, {Layer::Tile, Layer::WhiteCross}},    // 8 missing slot, selected
 }};
 
+constexpr Picture kBlankPicture = {Tone::Blue, {Layer::None, Layer::None}};
+
 constexpr Picture kAppIcon = {Tone::Blue, {Layer::Tile, Layer::RadioWaves}};
 
 constexpr COLORREF kBlue = RGB(0x1E, 0x6F, 0xD9);
@@ -279,12 +281,14 @@ HBITMAP RenderPicture(const Picture& picture, int size) {
 }  // namespace
 
 HIMAGELIST CreateTreeImageList(int size) {
-  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, kTreePictureCount, 0);
-  for (const Picture& picture : kTreePictures) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, kTreePictureCount + 1, 0);
+  auto add = [&](const Picture& picture) {
     HBITMAP bitmap = RenderPicture(picture, size);
     ImageList_Add(list, bitmap, nullptr);
     DeleteObject(bitmap);
-  }
+  };
+  for (const Picture& picture : kTreePictures) add(picture);
+  add(kBlankPicture);
   return list;
 }
 

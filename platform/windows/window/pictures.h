@@ -10,9 +10,12 @@ namespace zek::win {
 
 inline constexpr int kTreePictureCount = 9;
 inline constexpr int kTreePictureSize = 32;  // at 96 DPI
+// After the nine: a picture of background only, for a node that has none yet. A
+// tree node's index must name a picture of the list; -1 would be I_IMAGECALLBACK.
+inline constexpr int kTreeBlankPicture = kTreePictureCount;
 
-// The nine pictures, `size` pixels square, in tree image-index order. The caller
-// destroys the list.
+// The nine pictures and the blank one, `size` pixels square, in tree image-index
+// order. The caller destroys the list.
 HIMAGELIST CreateTreeImageList(int size);
 
 // The application icon, `size` pixels square. The caller destroys it.

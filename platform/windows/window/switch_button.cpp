@@ -27,7 +27,9 @@ void DrawSwitch(const DRAWITEMSTRUCT& item, bool on, int dpi) {
 
   HPEN frame = CreatePen(PS_SOLID, std::max(1, ScaleToDpi(1, dpi)),
                          GetSysColor(enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
-  HBRUSH fill = GetSysColorBrush(on && enabled ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  // Not COLOR_WINDOW: some colour schemes (Wine's among them) make the off thumb's
+  // COLOR_ACTIVEBORDER white too.
+  HBRUSH fill = GetSysColorBrush(COLOR_BTNFACE);
   HGDIOBJ old_pen = SelectObject(dc, frame);
   HGDIOBJ old_brush = SelectObject(dc, fill);
   RoundRect(dc, track.left, track.top, track.right, track.bottom, height, height);
@@ -36,7 +38,8 @@ void DrawSwitch(const DRAWITEMSTRUCT& item, bool on, int dpi) {
   const int thumb = height - 2 * inset;
   const int thumb_left = on ? track.right - inset - thumb : track.left + inset;
   SelectObject(dc, GetStockObject(NULL_PEN));
-  SelectObject(dc, GetSysColorBrush(enabled ? COLOR_ACTIVEBORDER : COLOR_BTNSHADOW));
+  const int thumb_colour = !enabled ? COLOR_BTNSHADOW : on ? COLOR_HIGHLIGHT : COLOR_ACTIVEBORDER;
+  SelectObject(dc, GetSysColorBrush(thumb_colour));
   Ellipse(dc, thumb_left, track.top + inset, thumb_left + thumb + 1, track.top + inset + thumb + 1);
 
   SelectObject(dc, old_brush);

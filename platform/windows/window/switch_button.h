@@ -11,9 +11,9 @@ namespace zek::win {
 // arrives as BN_DOUBLECLICKED instead of being lost.
 inline constexpr DWORD kSwitchStyle = BS_OWNERDRAW | BS_NOTIFY;
 
-// Draws the switch for WM_DRAWITEM: a rounded track framed in COLOR_WINDOWFRAME,
-// filled with COLOR_HIGHLIGHT when on, and a COLOR_ACTIVEBORDER thumb at the left
-// (off) or the right (on).
+// Draws the switch for WM_DRAWITEM: a rounded track framed in COLOR_WINDOWFRAME and
+// filled with COLOR_BTNFACE, and a thumb at the left in COLOR_ACTIVEBORDER (off) or
+// at the right in COLOR_HIGHLIGHT (on); COLOR_BTNSHADOW while disabled.
 void DrawSwitch(const DRAWITEMSTRUCT& item, bool on, int dpi);
 
 }  // namespace zek::win

@@ -23,7 +23,7 @@ class WindowStatusTimer final : public StatusTimer {
   void Apply();
 
   HWND window_ = nullptr;
-  bool enabled_ = false;
+  bool enabled_ = true;  // Timer1 runs from the window's creation
 };
 
 }  // namespace zek::win

@@ -302,7 +302,7 @@ TEST_F(WinHidPortTest, AReadThatFailsWhilePendingIsFalseAtTheLimitsPace) {
 std::vector<std::uint8_t> g_input_report_request;
 DWORD g_input_report_file_type = FILE_TYPE_UNKNOWN;
 
-winapi::BOOL RecordingGetInputReport(winapi::HANDLE device, void* buffer, winapi::ULONG length) {
+winapi::BOOLEAN RecordingGetInputReport(winapi::HANDLE device, void* buffer, winapi::ULONG length) {
   g_input_report_file_type = ::GetFileType(device);
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   g_input_report_request.assign(bytes, bytes + length);

@@ -69,6 +69,37 @@ TEST_F(DialogsTest, InputQueryShowsPromptsAndInitialTextsAndReturnsTheEditedText
   EXPECT_EQ(*result, (std::vector<std::string>{"1234", "  5678 "}));  // as typed
 }
 
+// The window moves to a monitor of another DPI while a query is open: it takes new
+// fonts, and the font the query's controls use lives until the query has gone.
+TEST_F(DialogsTest, ADpiChangeWhileAQueryIsOpenKeepsTheQuerysFontUntilItCloses) {
+  HFONT window_font_before =
+      reinterpret_cast<HFONT>(SendMessageW(Control(ControlId::Tree), WM_GETFONT, 0, 0));
+  HFONT query_font = nullptr;
+  DWORD query_font_type_after_change = 0;
+  auto answer = AnswerWindow(ui_thread, L"#32770", [&](SeenWindow& dialog) {
+    HWND edit = FindWindowExW(dialog.hwnd, nullptr, L"EDIT", nullptr);
+    query_font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+    RECT suggested{};
+    GetWindowRect(hwnd(), &suggested);
+    constexpr WORD kNewDpi = 144;
+    SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(kNewDpi, kNewDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    query_font_type_after_change = GetObjectType(query_font);
+    PressButton(dialog.hwnd, IDCANCEL);
+  });
+  const std::string_view prompts[] = {texts::kBleNamePrompt};
+  const std::string initial[] = {"ZEK"};
+  EXPECT_FALSE(window->InputQuery(texts::kBleNameTitle, prompts, initial).has_value());
+  answer.get();
+
+  EXPECT_EQ(window->dpi(), 144);
+  EXPECT_NE(reinterpret_cast<HFONT>(SendMessageW(Control(ControlId::Tree), WM_GETFONT, 0, 0)),
+            window_font_before);
+  ASSERT_EQ(query_font, window_font_before);  // the query was built with the window's font
+  EXPECT_EQ(query_font_type_after_change, static_cast<DWORD>(OBJ_FONT));
+  EXPECT_EQ(GetObjectType(query_font), 0u) << "deleted once the query has gone";
+}
+
 TEST_F(DialogsTest, InputQueryCancelledGivesNothing) {
   auto answer = AnswerWindow(ui_thread, L"#32770", [](SeenWindow& dialog) {
     SetEditTexts(dialog.hwnd, {"新名称"});

@@ -289,6 +289,20 @@ TEST(WindowLifecycleTest, FormCreateRunsWithTheControlsAndCloseEndsTheLoop) {
   EXPECT_FALSE(window.PostWake());
 }
 
+// Timer1 runs from the window's creation unless the behaviour switched it off first.
+TEST(WindowLifecycleTest, TheStatusTimerRunsFromCreation) {
+  for (const bool switched_off_before : {false, true}) {
+    SCOPED_TRACE(switched_off_before);
+    RecordingEvents events;
+    MainWindow window;
+    EXPECT_TRUE(window.status_timer().Enabled());
+    if (switched_off_before) window.status_timer().SetEnabled(false);
+    window.Create(events);
+    // KillTimer succeeds only for a running timer.
+    EXPECT_EQ(KillTimer(window.handle(), kStatusTimerId) != 0, !switched_off_before);
+  }
+}
+
 TEST(WindowLifecycleTest, WakeFromAnotherThreadRunsTheCallbackOnTheUiThread) {
   RecordingEvents events;
   MainWindow window;

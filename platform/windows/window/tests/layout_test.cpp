@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/texts.h"
+#include "platform/windows/window/pictures.h"
 #include "platform/windows/window/tests/window_test_support.h"
 #include "platform/windows/window/wide_text.h"
 
@@ -174,6 +175,55 @@ TEST_F(LayoutTest, ShrinkingStopsAt800By600) {
   SendMessageW(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMinTrackSize.x, 800);  // the limit for dragging the frame, too
   EXPECT_EQ(info.ptMinTrackSize.y, 600);
+}
+
+TEST(MinimumOuterSizeTest, ScalesWithTheDpiButNeverExceedsTheWorkArea) {
+  struct Case {
+    int dpi;
+    PixelSize work_area;
+    PixelSize expected;
+  };
+  const Case cases[] = {
+      {96, {1920, 1040}, {800, 600}},  {120, {1920, 1040}, {1000, 750}},
+      {120, {1366, 708}, {1000, 708}},  // 1366 x 768 at 125 %, below the task bar
+      {144, {1366, 708}, {1200, 708}}, {192, {1280, 680}, {1280, 680}},  // both sides cut
+      {96, {640, 440}, {640, 440}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " DPI in " + std::to_string(c.work_area.width) + "x" +
+                 std::to_string(c.work_area.height));
+    const PixelSize minimum = MinimumOuterSize(c.dpi, c.work_area);
+    EXPECT_EQ(minimum.width, c.expected.width);
+    EXPECT_EQ(minimum.height, c.expected.height);
+  }
+}
+
+// A DPI so high that the scaled minimum is taller than the screen: the frame's
+// minimum and a size the behaviour sets stay inside the work area, so that the
+// caption stays reachable.
+TEST_F(LayoutTest, AtAHighDpiTheMinimumAndTheSetSizeFitTheWorkArea) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const int work_width = monitor.rcWork.right - monitor.rcWork.left;
+  const int work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+  constexpr int kHighDpi = 288;  // 300 %: the 800 x 600 minimum becomes 2400 x 1800
+  ASSERT_GT(ScaleToDpi(600, kHighDpi), work_height);
+
+  RECT suggested{};
+  GetWindowRect(hwnd(), &suggested);
+  SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(kHighDpi, kHighDpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages(*window);
+  ASSERT_EQ(window->dpi(), kHighDpi);
+  MINMAXINFO info{};
+  SendMessageW(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, work_width);
+  EXPECT_EQ(info.ptMinTrackSize.y, work_height);
+
+  window->SetOuterSize(800, 600);
+  EXPECT_EQ(OuterSize(hwnd()).cx, work_width);
+  EXPECT_EQ(OuterSize(hwnd()).cy, work_height);
 }
 
 TEST_F(LayoutTest, SetOuterSizeSetsTheOuterSize) {
@@ -348,7 +398,7 @@ TEST_F(LayoutTest, TreeAndStatusBarSettings) {
   EXPECT_FALSE(GetWindowLongPtrW(tree, GWL_STYLE) & TVS_EDITLABELS);
   HIMAGELIST images = TreeView_GetImageList(tree, TVSIL_NORMAL);
   ASSERT_NE(images, nullptr);
-  EXPECT_EQ(ImageList_GetImageCount(images), 9);
+  EXPECT_EQ(ImageList_GetImageCount(images), kTreePictureCount + 1);  // and the blank one
   int width = 0, height = 0;
   ImageList_GetIconSize(images, &width, &height);
   EXPECT_EQ(width, 32);

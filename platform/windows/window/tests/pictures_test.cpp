@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/windows/window/pictures.h"
+#include "platform/windows/window/switch_button.h"
 #include "platform/windows/window/tests/window_test_support.h"
 
 namespace zek::win::testing {
@@ -92,8 +94,8 @@ class PicturesTest : public ::testing::Test, public WindowFixture {
   void SetUp() override {
     HIMAGELIST list = TreeView_GetImageList(Control(ControlId::Tree), TVSIL_NORMAL);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(ImageList_GetImageCount(list), 9);
-    for (int i = 0; i < 9; ++i) pictures.push_back(DrawPicture(list, i));
+    ASSERT_EQ(ImageList_GetImageCount(list), kTreePictureCount + 1);
+    for (int i = 0; i <= kTreeBlankPicture; ++i) pictures.push_back(DrawPicture(list, i));
   }
   std::vector<std::vector<Pixel>> pictures;
 };
@@ -127,6 +129,23 @@ TEST_F(PicturesTest, PicturesStandOnWhite) {
   }
 }
 
+// A node starts with the blank picture, which draws only background, until the
+// picture pass gives it one of the nine.
+TEST_F(PicturesTest, ANewNodeHasTheBlankPictureWhichDrawsNothing) {
+  const NodeId device = window->AddTreeNode(kNoNode, "ZEK-0001");
+  ASSERT_NE(window->AddTreeNode(device, "1"), kNoNode);
+  HWND tree = Control(ControlId::Tree);
+  for (HTREEITEM item : {TreeView_GetRoot(tree), TreeView_GetChild(tree, TreeView_GetRoot(tree))}) {
+    TVITEMW data{};
+    data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    data.hItem = item;
+    ASSERT_TRUE(TreeView_GetItem(tree, &data));
+    EXPECT_EQ(data.iImage, kTreeBlankPicture);
+    EXPECT_EQ(data.iSelectedImage, kTreeBlankPicture);
+  }
+  EXPECT_EQ(Count(pictures[kTreeBlankPicture], IsWhite), kSize * kSize);
+}
+
 TEST_F(PicturesTest, HighlightChangesTheColourAndKeepsTheShape) {
   for (int normal : {1, 3, 5, 7}) {
     EXPECT_LE(ShapeDifference(pictures[normal], pictures[normal + 1]), kFewPixels) << normal;
@@ -146,6 +165,78 @@ TEST_F(PicturesTest, HighlightChangesTheColourAndKeepsTheShape) {
       for (int x = 8; x < 24; ++x) white_inside += IsWhite(pictures[tile][y * kSize + x]) ? 1 : 0;
     }
     EXPECT_GE(white_inside, 30) << tile;
+  }
+}
+
+// The switch drawn as WM_DRAWITEM asks, at 96 DPI in its designed 73 x 20 size.
+std::vector<Pixel> DrawSwitchPixels(bool on, int& width) {
+  constexpr int kWidth = 73;
+  constexpr int kHeight = 20;
+  width = kWidth;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.hDC = dc;
+  item.rcItem = {0, 0, kWidth, kHeight};
+  DrawSwitch(item, on, 96);
+  SelectObject(dc, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> raw(static_cast<std::size_t>(kWidth) * kHeight);
+  GetDIBits(dc, bitmap, 0, kHeight, raw.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  std::vector<Pixel> pixels;
+  for (std::uint32_t p : raw) {
+    pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                      static_cast<int>(p & 0xFF)});
+  }
+  return pixels;
+}
+
+// Along the track's middle row (inside the frame, where only the track's fill and
+// the thumb are), the thumb has its colour and its side.
+TEST(SwitchTest, ThumbIsHighlightOnTheRightWhenOnAndActiveBorderOnTheLeftWhenOff) {
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF active_border = GetSysColor(COLOR_ACTIVEBORDER);
+  ASSERT_NE(highlight, active_border);
+  ASSERT_NE(GetSysColor(COLOR_BTNFACE), active_border);  // the track's fill
+  ASSERT_NE(GetSysColor(COLOR_BTNFACE), highlight);
+  constexpr int kTrackLeft = 2;    // the focus rectangle's room
+  constexpr int kTrackWidth = 44;  // at 96 DPI
+  constexpr int kMiddleRow = 10;   // of 20
+  struct Case {
+    bool on;
+    COLORREF thumb;
+    COLORREF absent;
+  };
+  for (const Case& c :
+       {Case{true, highlight, active_border}, Case{false, active_border, highlight}}) {
+    SCOPED_TRACE(c.on ? "on" : "off");
+    int width = 0;
+    const std::vector<Pixel> pixels = DrawSwitchPixels(c.on, width);
+    auto is = [](const Pixel& p, COLORREF colour) {
+      return p.r == GetRValue(colour) && p.g == GetGValue(colour) && p.b == GetBValue(colour);
+    };
+    int left_thumb = 0, right_thumb = 0, absent = 0;
+    for (int x = kTrackLeft + 2; x < kTrackLeft + kTrackWidth - 2; ++x) {
+      const Pixel& p = pixels[static_cast<std::size_t>(kMiddleRow * width + x)];
+      absent += is(p, c.absent) ? 1 : 0;
+      if (!is(p, c.thumb)) continue;
+      (x < kTrackLeft + kTrackWidth / 2 ? left_thumb : right_thumb) += 1;
+    }
+    EXPECT_EQ(absent, 0);
+    EXPECT_GE(c.on ? right_thumb : left_thumb, 8);  // a disc 10 pixels across
+    EXPECT_EQ(c.on ? left_thumb : right_thumb, 0);
   }
 }
 
