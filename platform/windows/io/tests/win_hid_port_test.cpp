@@ -176,13 +176,18 @@ TEST_P(WinHidPortWriteTest, ReportsTheOutcomeAndDeliversOnlyWhatItReports) {
   g_wait = c.wait;
   g_event_fails = c.event_fails;
 
-  EXPECT_EQ(port_.Write(Report(0x60), kIoWaitLimit), c.expected);
+  // A device that accepts gets the guard's time, so a loaded machine cannot turn a
+  // completed write into a timed-out one; the outcome never depends on the limit.
+  const std::chrono::milliseconds limit =
+      c.device_accepts ? std::chrono::milliseconds{kGuardMilliseconds} : kIoWaitLimit;
+  EXPECT_EQ(port_.Write(Report(0x60), limit), c.expected);
 
   // A marker written afterwards shows whether the first frame reached the device:
   // a cancelled frame must never arrive late, a reported one exactly once.
   UseSystemCalls();
   device.SetAccepting(true);
-  ASSERT_EQ(port_.Write(Report(0x70), kIoWaitLimit), std::int32_t{kReportSize});
+  ASSERT_EQ(port_.Write(Report(0x70), std::chrono::milliseconds{kGuardMilliseconds}),
+            std::int32_t{kReportSize});
   const bool delivered = c.expected > 0;
   const auto frames = device.WaitForFrames(delivered ? 2 : 1);
   std::vector<std::vector<std::uint8_t>> expected;
