@@ -140,4 +140,10 @@ inline constexpr std::string_view kDemoTouchDown = "按下";
 inline constexpr std::string_view kDemoTouchUp = "抬起";
 inline constexpr std::string_view kDemoMediaKey = "媒体键 ";
 
+// The crash report's message box: the first text, then the dump file's full path;
+// the second text alone when no dump could be written.
+inline constexpr std::string_view kCrashDumpWritten =
+    "程序发生错误，即将关闭。诊断文件已保存到：\n";
+inline constexpr std::string_view kCrashDumpFailed = "程序发生错误，即将关闭。诊断文件未能保存。";
+
 }  // namespace zek::texts

@@ -5,6 +5,7 @@
 
 #include "tools/tool_message.h"
 #include "tools/tool_script.h"
+#include "zek/version.h"
 
 namespace zek {
 namespace {
@@ -50,6 +51,8 @@ Usage:
       digits>, and last "admit" (exit 0) or "refuse" (exit 1).
   zek-tool --help
       This text.
+  zek-tool --version
+      Prints "zek-tool VERSION", the version of the panel it belongs to.
 
 Input and output are UTF-8. Exit 2: bad arguments, bad hex, an unreadable FILE.
 )";
@@ -64,6 +67,10 @@ int Usage(std::ostream& err) {
 int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && args[0] == "--help") {
     out << kHelp;
+    return kToolOk;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "zek-tool " << kVersion << "\n";
     return kToolOk;
   }
   if (args.size() == 3 && args[0] == "script") {

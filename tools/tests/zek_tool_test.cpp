@@ -407,5 +407,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "end\t0\t0\t0\ta b\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The version comes from the project's CMake version, handed to the test apart from
+// the generated header the tool reads.
+TEST(ZekTool, VersionIsTheProjectVersion) {
+  const ToolRun run = RunTool({"--version"});
+  EXPECT_EQ(run.exit, 0);
+  EXPECT_EQ(run.out, std::string("zek-tool ") + ZEK_PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
 }  // namespace
 }  // namespace zek

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/texts.h"
+#include "platform/windows/app/crash_report.h"
 #include "platform/windows/app/win_script_file_reader.h"
 #include "platform/windows/io/screen_metrics.h"
 #include "platform/windows/io/single_instance.h"
@@ -16,6 +17,7 @@ namespace zek::win {
 
 int RunPanelProgram(const DeviceSource& devices,
                     const std::function<void(MainWindow&)>& on_created) {
+  InstallCrashReport();
   if (ClaimSingleInstance() == InstanceStart::kAlreadyRunning) return 0;
 
   // Declared first, so destroyed last: readers that outlive the window still post
@@ -37,6 +39,7 @@ int RunPanelProgram(const DeviceSource& devices,
   window.Create(controller, [&dispatcher] { dispatcher.RunPending(); });
   dispatcher.AttachWindow(window.handle());
   if (on_created) on_created(window);
+  RaiseTestCrashIfAsked();
   return window.RunMessageLoop();
 }
 

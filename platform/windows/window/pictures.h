@@ -1,14 +1,15 @@
 // The device tree's nine pictures and the application icon, drawn with GDI when the
-// window starts from the description in pictures.cpp; no image files.
+// window starts from the description in picture_layers.cpp; no image files.
 #pragma once
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "platform/windows/window/picture_layers.h"
+
 namespace zek::win {
 
-inline constexpr int kTreePictureCount = 9;
 inline constexpr int kTreePictureSize = 32;  // at 96 DPI
 // After the nine: a picture of background only, for a node that has none yet. A
 // tree node's index must name a picture of the list; -1 would be I_IMAGECALLBACK.

@@ -1,0 +1,169 @@
+// The built demo started with the hidden crash trigger: it writes a minidump into
+// the crash folder under the local application data, shows one message box that
+// names the file, and ends with the exception's code once the box is closed.
+#include "platform/windows/app/crash_report.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zek::win {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr DWORD kPollMs = 20;
+constexpr DWORD kExitWaitMs = 30'000;
+constexpr char kDumpSignature[] = "MDMP";
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
+std::wstring DemoPath() {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring path = module;
+  path.erase(path.find_last_of(L"\\/") + 1);
+  for (const char c : std::string(ZEK_DEMO_RELATIVE_PATH)) path += c == '/' ? L'\\' : wchar_t(c);
+  return path;
+}
+
+std::filesystem::path CrashFolder() {
+  PWSTR base = nullptr;
+  EXPECT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base)));
+  std::filesystem::path folder = std::filesystem::path(base) / L"zek-panel" / L"crashes";
+  CoTaskMemFree(base);
+  return folder;
+}
+
+std::vector<std::filesystem::path> Dumps(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.path().extension() == L".dmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
+// The dialog windows (message boxes) the process shows.
+std::vector<HWND> DialogsOf(DWORD process_id) {
+  struct Search {
+    DWORD process_id;
+    std::vector<HWND> found;
+  } search{process_id, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (owner == s->process_id && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+          s->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Every text of the window's children, joined.
+std::wstring ChildTexts(HWND window) {
+  std::wstring texts;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        wchar_t text[1024] = {};
+        GetWindowTextW(child, text, 1024);
+        *reinterpret_cast<std::wstring*>(param) += text;
+        *reinterpret_cast<std::wstring*>(param) += L'|';
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// This process's environment plus the trigger, as CreateProcessW takes it.
+std::vector<wchar_t> EnvironmentWithTrigger() {
+  std::vector<wchar_t> block;
+  wchar_t* own = GetEnvironmentStringsW();
+  for (const wchar_t* entry = own; *entry != 0; entry += std::wcslen(entry) + 1) {
+    block.insert(block.end(), entry, entry + std::wcslen(entry) + 1);
+  }
+  FreeEnvironmentStringsW(own);
+  std::wstring trigger(kTestCrashVariable);
+  trigger += L'=';
+  trigger += kTestCrashCookie;
+  block.insert(block.end(), trigger.begin(), trigger.end());
+  block.push_back(0);
+  block.push_back(0);
+  return block;
+}
+
+TEST(CrashReport, TriggeredCrashWritesADumpAndNamesItInOneBox) {
+  const std::filesystem::path folder = CrashFolder();
+  std::error_code ignored;
+  for (const auto& old : Dumps(folder)) std::filesystem::remove(old, ignored);
+
+  const std::wstring path = DemoPath();
+  std::wstring command = L"\"" + path + L"\"";
+  std::vector<wchar_t> environment = EnvironmentWithTrigger();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE,
+                             CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                             &child));
+
+  std::vector<HWND> boxes;
+  const bool shown = WaitUntil([&] {
+    boxes = DialogsOf(child.dwProcessId);
+    return !boxes.empty();
+  });
+  std::vector<std::filesystem::path> dumps = Dumps(folder);
+  if (shown) {
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(dumps.size(), 1u);
+    const std::wstring texts = ChildTexts(boxes.front());
+    EXPECT_NE(texts.find(dumps.front().wstring()), std::wstring::npos)
+        << "the box names the dump file";
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the process waits for the operator to read the box";
+    PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
+  }
+  const bool ended = WaitForSingleObject(child.hProcess, kExitWaitMs) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(child.hProcess, 1);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(child.hProcess, &exit_code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  ASSERT_TRUE(shown) << "no message box appeared";
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(exit_code, kTestCrashCode);
+
+  std::ifstream dump(dumps.front(), std::ios::binary);
+  char signature[4] = {};
+  dump.read(signature, 4);
+  EXPECT_EQ(std::string(signature, 4), kDumpSignature);
+  dump.close();
+  EXPECT_GT(std::filesystem::file_size(dumps.front()), 1024u);
+  std::filesystem::remove(dumps.front(), ignored);
+}
+
+}  // namespace
+}  // namespace zek::win

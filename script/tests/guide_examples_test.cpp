@@ -1,0 +1,132 @@
+// The operator guide, in both languages, may show no script the panel refuses and
+// no error text the panel does not show: every ```zek block must load cleanly, and
+// every ```zek-error block must give exactly the boxes of the ```text block after
+// it, one "CAPTION: TEXT" per line (a stopped load: "ZEK: <the error text>").
+// Every worked example in examples/ appears in both guides, verbatim.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "script/check.h"
+#include "script/loader.h"
+#include "script/tests/recording_boxes.h"
+
+namespace zek {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kGuides[] = {"docs/guide.zh-CN.md", "docs/guide.en.md"};
+
+struct Block {
+  std::string language;
+  std::string text;
+  int line;  // of the opening fence, 1-based
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Block> FencedBlocks(const std::string& markdown) {
+  std::vector<Block> blocks;
+  std::istringstream in(markdown);
+  std::string line;
+  int number = 0;
+  Block* open = nullptr;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.rfind("```", 0) == 0) {
+      if (open == nullptr) {
+        blocks.push_back({line.substr(3), "", number});
+        open = &blocks.back();
+      } else {
+        open = nullptr;
+      }
+    } else if (open != nullptr) {
+      open->text += line + "\n";
+    }
+  }
+  EXPECT_EQ(open, nullptr) << "unclosed fence";
+  return blocks;
+}
+
+// What the panel shows when it loads `script`, as "CAPTION: TEXT" lines.
+std::string Boxes(const std::string& script) {
+  testing_support::RecordingBoxes boxes;
+  auto table = std::make_unique<TScriptTable>();
+  std::string shown;
+  try {
+    LoadScript(std::vector<std::uint8_t>(script.begin(), script.end()), *table, boxes);
+  } catch (const ScriptConversionError& error) {
+    boxes.ShowMessage(texts::kAppTitle, error.what(), BoxIcon::Error);
+  }
+  for (const auto& box : boxes.shown) shown += box.caption + ": " + box.text + "\n";
+  return shown;
+}
+
+class Guide : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::vector<Block> Blocks() const {
+    const std::string text = ReadFile(fs::path(ZEK_SOURCE_DIR) / GetParam());
+    EXPECT_FALSE(text.empty()) << GetParam();
+    return FencedBlocks(text);
+  }
+};
+
+TEST_P(Guide, EveryScriptLoadsWithoutABox) {
+  int scripts = 0;
+  for (const Block& block : Blocks()) {
+    if (block.language != "zek") continue;
+    ++scripts;
+    EXPECT_EQ(Boxes(block.text), "") << GetParam() << ":" << block.line;
+  }
+  EXPECT_GE(scripts, 5) << "the guide's worked examples";
+}
+
+TEST_P(Guide, EveryErrorExampleShowsTheTextBesideIt) {
+  const std::vector<Block> blocks = Blocks();
+  int examples = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (blocks[i].language != "zek-error") continue;
+    ++examples;
+    ASSERT_LT(i + 1, blocks.size()) << GetParam() << ":" << blocks[i].line;
+    ASSERT_EQ(blocks[i + 1].language, "text") << GetParam() << ":" << blocks[i + 1].line;
+    EXPECT_EQ(Boxes(blocks[i].text), blocks[i + 1].text) << GetParam() << ":" << blocks[i].line;
+  }
+  // Unknown keyword, too few arguments, out of range, not an integer.
+  EXPECT_GE(examples, 4);
+}
+
+TEST_P(Guide, ShowsEveryWorkedExampleVerbatim) {
+  std::vector<std::string> scripts;
+  for (const Block& block : Blocks()) {
+    if (block.language == "zek") scripts.push_back(block.text);
+  }
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(ZEK_SOURCE_DIR) / "examples")) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    std::string example = ReadFile(entry.path());
+    // The guide's blocks end each line with LF, whatever the file uses.
+    std::erase(example, '\r');
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), example), scripts.end())
+        << entry.path().filename() << " is not in " << GetParam();
+    EXPECT_EQ(Boxes(ReadFile(entry.path())), "") << entry.path().filename();
+  }
+  EXPECT_GE(files, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Guide, ::testing::ValuesIn(kGuides), [](const auto& info) {
+  return std::string(info.index == 0 ? "Chinese" : "English");
+});
+
+}  // namespace
+}  // namespace zek
