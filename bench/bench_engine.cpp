@@ -10,9 +10,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +27,9 @@
 #include "core/hid_thread.h"
 #include "core/queued_ui_dispatcher.h"
 #include "core/senders.h"
+#include "direct/forwarding.h"
+#include "direct/hook_container.h"
+#include "direct/input_messages.h"
 #include "protocol/commands.h"
 #include "protocol/messages.h"
 #include "script/loader.h"
@@ -179,7 +186,7 @@ class SimPanel {
     for (const auto& device : devices) device->StopStatusStream();
     engine->FormCloseDeviceStep();
     engine.reset();
-    zek::THIDthread::WaitUntilNoneLive();
+    if (!zek::THIDthread::WaitUntilNoneLive()) std::abort();  // a reader never ended
     zek::sim::TheSimBus().Reset();
   }
 
@@ -399,5 +406,109 @@ void BM_ScriptWrite(benchmark::State& state) {
   state.counters["ms"] = total_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ScriptWrite)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Direct control's hooks as the system calls them: the installed procedure, at once.
+class DirectHookSystem final : public zek::HookSystem {
+ public:
+  zek::THookHandle SetHook(int id, zek::THookProcedure proc, zek::TModuleHandle,
+                           std::uint32_t) override {
+    (id == zek::kHookKeyboardLowLevel ? keyboard : mouse) = proc;
+    return static_cast<zek::THookHandle>(id);
+  }
+  std::intptr_t CallNextHook(zek::THookHandle, int, std::uintptr_t, std::intptr_t) override {
+    return 0;
+  }
+  bool Unhook(zek::THookHandle) override { return true; }
+  bool GetKeyboardState(zek::TKeyboardState& state) override {
+    state.fill(0);
+    return true;
+  }
+  zek::TModuleHandle ModuleInstance() override { return 0x400000; }
+  std::uint32_t CurrentThreadId() override { return 1; }
+
+  zek::THookProcedure keyboard = nullptr;
+  zek::THookProcedure mouse = nullptr;
+};
+
+// Keyboard and mouse forwarded to slot 0 of one device, through SendFrame as the
+// panel sends them.
+class DeviceEnv final : public zek::ForwardingEnv {
+ public:
+  explicit DeviceEnv(std::shared_ptr<zek::TDevPara> device) : device_(std::move(device)) {}
+  bool KeyboardChecked() const override { return true; }
+  bool MouseChecked() const override { return true; }
+  bool TouchChecked() const override { return false; }
+  bool DirectOn() const override { return true; }
+  void SwitchDirectOff() override {}
+  void SetStatusText(std::string_view) override {}
+  zek::TScreenSize ScreenSize() const override { return {1920, 1080}; }
+  std::optional<zek::ForwardTarget> SelectedTarget() const override {
+    return zek::ForwardTarget{std::shared_ptr<void>(device_), 0};
+  }
+  void SendReport(const zek::ForwardTarget&, std::span<const std::uint8_t> report) override {
+    if (const std::optional<zek::TFrame> frame = zek::BuildHidDataFrame(0, report)) {
+      zek::SendFrame(device_.get(), *frame);
+    }
+  }
+
+ private:
+  std::shared_ptr<zek::TDevPara> device_;
+};
+
+// The longest hook callback while the selected device has stopped taking writes:
+// every report costs kSendAttempts writes that each wait out kIoWaitLimit. The
+// events cycle through the kinds of callback: a key (one report each way) and the
+// keypad mouse under Ctrl+Shift (a keyboard and a mouse report). Windows drops a
+// hook whose callback runs past LowLevelHooksTimeout (at most 1000 ms).
+// max_ms: the longest callback; margin_ms: what is left of the 1000 ms.
+void BM_HookCallbackDeviceStalled(benchmark::State& state) {
+  constexpr double kLowLevelHooksTimeoutMs = 1000;
+  constexpr std::uint32_t kScanA = 0x1E, kScanCtrl = 0x1D, kScanShift = 0x2A, kScanPad8 = 0x48;
+  struct Event {
+    std::uint32_t scan;
+    bool release;
+  };
+  constexpr Event kCycle[] = {{kScanA, false},     {kScanA, true},     {kScanCtrl, false},
+                              {kScanShift, false}, {kScanPad8, false}, {kScanPad8, true},
+                              {kScanShift, true},  {kScanCtrl, true}};
+  SimPanel panel(1, {});
+  if (!panel.AdmitAll()) return state.SkipWithError("device was not admitted");
+  panel.devices[0]->SetFaults({.stallWrites = true});
+  DirectHookSystem system;
+  zek::EmulHid hid;
+  DeviceEnv env(panel.engine->EntryAt(0));
+  zek::DirectControl control(hid, env);
+  std::vector<double> millis;
+  {
+    zek::TComponentOwner owner(system);
+    control.CreateHooks(owner);
+    control.SwitchOn();
+    std::size_t next = 0;
+    zek::TKbdLlHookStruct record;
+    for (auto _ : state) {
+      const Event& event = kCycle[next++ % std::size(kCycle)];
+      record.scanCode = event.scan;
+      record.flags = event.release ? zek::kLlkhfUp : 0;
+      record.time += 8;
+      const auto start = SteadyClock::now();
+      const std::intptr_t result =
+          system.keyboard(0, event.release ? zek::kWmKeyUp : zek::kWmKeyDown,
+                          reinterpret_cast<std::intptr_t>(&record));
+      millis.push_back(
+          std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+      benchmark::DoNotOptimize(result);
+    }
+    control.SwitchOff();
+  }
+  std::sort(millis.begin(), millis.end());
+  state.counters["p50_ms"] = millis[millis.size() / 2];
+  state.counters["max_ms"] = millis.back();
+  state.counters["margin_ms"] = kLowLevelHooksTimeoutMs - millis.back();
+}
+BENCHMARK(BM_HookCallbackDeviceStalled)
+    ->Name("Hook/callback_one_device_stalled")
+    ->Iterations(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

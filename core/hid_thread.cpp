@@ -1,18 +1,39 @@
 #include "core/hid_thread.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
 namespace zek {
 namespace {
 
-std::atomic<int> live_threads{0};
+// A mutex and a condition variable, not an atomic wait: MinGW's libstdc++ 12 has no
+// futex, and its atomic wait reads the value before taking its lock while notify
+// does not take that lock at all, so a reader ending in between is never seen.
+struct LiveThreads {
+  std::mutex mutex;
+  std::condition_variable none_live;
+  int count = 0;
+};
+
+// Never destroyed: a detached reader may end after static destruction has begun.
+LiveThreads& Live() {
+  static LiveThreads* const live = new LiveThreads;
+  return *live;
+}
+
+void ThreadStarted() {
+  std::lock_guard lock(Live().mutex);
+  ++Live().count;
+}
 
 void ThreadEnded() {
-  live_threads.fetch_sub(1, std::memory_order_acq_rel);
-  live_threads.notify_all();
+  LiveThreads& live = Live();
+  std::lock_guard lock(live.mutex);
+  if (--live.count == 0) live.none_live.notify_all();
 }
 
 // Sendstring and Send report a write that did not complete as 0 bytes written.
@@ -27,7 +48,7 @@ std::shared_ptr<THIDthread> THIDthread::Create(std::shared_ptr<HidPort> port,
                                                ThreadPriorityHook raise_priority) {
   std::shared_ptr<THIDthread> thread(
       new THIDthread(std::move(port), std::move(clock), std::move(raise_priority)));
-  live_threads.fetch_add(1, std::memory_order_acq_rel);
+  ThreadStarted();
   try {
     std::thread(&THIDthread::Run, thread).detach();
   } catch (...) {
@@ -169,11 +190,14 @@ bool THIDthread::Request(const THIDreport& data) {
 }
 
 int THIDthread::LiveCount() {
-  return live_threads.load(std::memory_order_acquire);
+  std::lock_guard lock(Live().mutex);
+  return Live().count;
 }
 
-void THIDthread::WaitUntilNoneLive() {
-  for (int n = LiveCount(); n != 0; n = LiveCount()) live_threads.wait(n);
+bool THIDthread::WaitUntilNoneLive(std::chrono::milliseconds patience) {
+  LiveThreads& live = Live();
+  std::unique_lock lock(live.mutex);
+  return live.none_live.wait_for(lock, patience, [&] { return live.count == 0; });
 }
 
 }  // namespace zek

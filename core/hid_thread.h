@@ -36,6 +36,8 @@ using ThreadPriorityHook = std::function<void()>;
 inline constexpr std::chrono::milliseconds kReaderSleepClosed{100};
 inline constexpr std::chrono::milliseconds kReaderSleepNoCallback{10};
 inline constexpr std::chrono::milliseconds kReaderSleepAfterEmptyRead{1};
+// How long a test waits for the readers it stopped before it reports a hang.
+inline constexpr std::chrono::milliseconds kReadersEndPatience{60000};
 // The read length is the device's BufferSize, never more than the report buffer.
 inline constexpr std::size_t kMaxReadLength = kReportSize;
 
@@ -81,8 +83,10 @@ class THIDthread {
   // Reader threads whose body has not yet ended; the count drops as the very last
   // thing a reader thread does.
   static int LiveCount();
-  // Blocks until LiveCount() is 0. For tests only: the panel never waits for a reader.
-  static void WaitUntilNoneLive();
+  // Blocks until LiveCount() is 0; false if it is not after `patience` (a safety
+  // net against a hang). For tests only: the panel never waits for a reader.
+  [[nodiscard]] static bool WaitUntilNoneLive(
+      std::chrono::milliseconds patience = kReadersEndPatience);
 
  private:
   THIDthread(std::shared_ptr<HidPort> port, std::shared_ptr<Clock> clock,

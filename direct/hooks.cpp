@@ -72,6 +72,17 @@ void TCustomHook::SetActive(bool value) {
   }
 }
 
+bool TCustomHook::Reinstall() {
+  if (!FActive) return true;
+  const THookHandle fresh = FSystem.SetHook(GetHookID(), FHookProc, FSystem.ModuleInstance(),
+                                            static_cast<std::uint32_t>(FThreadID));
+  if (fresh == 0) return false;
+  // Removing a hook the system already dropped fails; either way it is gone.
+  FSystem.Unhook(FHook);
+  FHook = fresh;
+  return true;
+}
+
 bool TCustomHook::PreExecute(TMessage& msg) {
   if (FOnPreExecute) FOnPreExecute(static_cast<THook&>(*this), msg);
   return msg.Result != 0;

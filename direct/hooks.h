@@ -67,6 +67,11 @@ class TCustomHook {
   // Writing Active: installs or removes the hook; a refused install leaves it
   // inactive and raises EHookCreationFailed.
   void SetActive(bool value);
+  // While active: installs the procedure once more, then removes the old hook, so
+  // that a hook the system dropped without a word is back and no event slips past
+  // in between (the UI thread runs no hook callback inside this call). Nothing
+  // held or sent changes. A refused install keeps the old hook and returns false.
+  bool Reinstall();
 
   HookSystem& System() const { return FSystem; }
 
@@ -91,6 +96,7 @@ class TCustomHook {
 class THook : public TCustomHook {
  public:
   bool Active() const { return FActive; }
+  using TCustomHook::Reinstall;
   using TCustomHook::SetActive;
 
   const THookNotify& OnPreExecute() const { return FOnPreExecute; }

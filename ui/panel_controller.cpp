@@ -28,6 +28,7 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       settings_(view, engine_),
       screen_size_(std::move(seams.screenSize)),
       direct_(hid_, *this),
+      watchdog_(std::move(seams.steadyNow), [this] { ReinstallHooks(); }),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
@@ -36,8 +37,15 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
 
 PanelController::~PanelController() = default;
 
+template <class Handler>
+void PanelController::Step(Handler&& handler) {
+  const HookWatchdog::TimePoint began = watchdog_.StepBegan();
+  RunGuarded(view_, std::forward<Handler>(handler));
+  watchdog_.StepEnded(began);
+}
+
 void PanelController::FormCreate() {
-  RunGuarded(view_, [this] {
+  Step([this] {
     view_.SetOuterSize(kMinOuterWidth, kMinOuterHeight);
     ShowInitialControls();
     // The script keyword tables are constants: there is nothing to build.
@@ -48,6 +56,7 @@ void PanelController::FormCreate() {
     engine_.FormCreateDeviceStep();
     engine_.CompleteStartup();
     direct_.CreateHooks(owner_);
+    TimeHookCallbacks();
   });
 }
 
@@ -67,23 +76,24 @@ void PanelController::ShowInitialControls() {
 }
 
 void PanelController::FormClose() {
-  RunGuarded(view_, [this] {
+  Step([this] {
     if (closed_) return;
     closed_ = true;
     // The host hears every key and button released while the device still listens.
     direct_.EndForwarding();
     engine_.FormCloseDeviceStep();
+    watchdog_.Stop();
     direct_.ShutdownHooks();
     engine_.StopStatusTimer();
   });
 }
 
 void PanelController::TreeMouseDown(MouseButton button, NodeId hit, ScreenPoint at) {
-  RunGuarded(view_, [&] { tvDeviceMouseDown(button, hit, at); });
+  Step([&] { tvDeviceMouseDown(button, hit, at); });
 }
 
 void PanelController::SwitchClicked(Switch which) {
-  RunGuarded(view_, [&] { OnSwitchClick(which); });
+  Step([&] { OnSwitchClick(which); });
 }
 
 void PanelController::OnSwitchClick(Switch which) {
@@ -95,42 +105,70 @@ void PanelController::OnSwitchClick(Switch which) {
 }
 
 void PanelController::CheckBoxClicked(CheckBox which) {
-  RunGuarded(view_, [&] {
+  Step([&] {
     if (which == CheckBox::Mouse) cbMouseClick();
   });
 }
 
 void PanelController::MediaKeyClicked(int index) {
-  RunGuarded(view_, [&] { ActionConsumerExecute(engine_, hid_, MediaKeyCode(index)); });
+  Step([&] { ActionConsumerExecute(engine_, hid_, MediaKeyCode(index)); });
 }
 
 void PanelController::OpenFileClicked() {
-  RunGuarded(view_, [this] { scripts_.ActionOpenFileExecute(); });
+  Step([this] { scripts_.ActionOpenFileExecute(); });
 }
 
 void PanelController::DownloadClicked() {
-  RunGuarded(view_, [this] {
+  Step([this] {
     if (view_.DownloadEnabled()) scripts_.ActionDownloadFileExecute();
   });
 }
 
 void PanelController::EraseScriptClicked() {
-  RunGuarded(view_, [this] { scripts_.ActionEraseScriptExecute(); });
+  Step([this] { scripts_.ActionEraseScriptExecute(); });
 }
 
 void PanelController::TimerTick() {
-  RunGuarded(view_, [this] {
+  Step([this] {
     if (!closed_) engine_.Timer1Timer();
   });
 }
 
 void PanelController::DeviceChange() {
-  RunGuarded(view_, [this] {
+  Step([this] {
     // After the close the readers are gone for good; none may start again.
     if (closed_) return;
     engine_.ReconcileDevices();
     direct_.SelectionChanged();
+    watchdog_.DeviceChangeReconciled();
   });
+}
+
+void PanelController::HookWatchdogTick() {
+  Step([this] { watchdog_.Tick(); });
+}
+
+void PanelController::RunTimed(const std::function<void()>& step) {
+  const HookWatchdog::TimePoint began = watchdog_.StepBegan();
+  step();
+  watchdog_.StepEnded(began);
+}
+
+void PanelController::TimeHookCallbacks() {
+  for (THook* hook :
+       {static_cast<THook*>(direct_.KeyboardHook()), static_cast<THook*>(direct_.MouseHook())}) {
+    hook->SetOnPreExecute([this, inner = hook->OnPreExecute()](THook& caught, TMessage& msg) {
+      const HookWatchdog::TimePoint began = watchdog_.StepBegan();
+      if (inner) inner(caught, msg);
+      watchdog_.HookCallbackEnded(began);
+    });
+  }
+}
+
+void PanelController::ReinstallHooks() {
+  // A refused install keeps the old hook; the next turn of the watchdog tries again.
+  if (direct_.KeyboardHook() != nullptr) direct_.KeyboardHook()->Reinstall();
+  if (direct_.MouseHook() != nullptr) direct_.MouseHook()->Reinstall();
 }
 
 void PanelController::tsDirectClick() {
@@ -138,7 +176,9 @@ void PanelController::tsDirectClick() {
   if (on) {
     switches_.Set(Switch::Script, false);
     direct_.SwitchOn();  // a hook the system refuses ends the handler here
+    watchdog_.Start();
   } else {
+    watchdog_.Stop();
     direct_.SwitchOff();
   }
   view_.SetStatusText({});

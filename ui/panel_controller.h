@@ -19,6 +19,7 @@
 #include "direct/hook_system.h"
 #include "emulhid/emul_hid.h"
 #include "ui/device_tree.h"
+#include "ui/hook_watchdog.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
 #include "ui/script_actions.h"
@@ -35,6 +36,8 @@ struct PanelSeams {
   ScriptFileReader& files;   // reading the chosen script file
   // The primary screen in pixels (SM_CXSCREEN, SM_CYSCREEN), asked per touch report.
   std::function<TScreenSize()> screenSize;
+  // The hook watchdog's monotonic clock; empty: the system's steady clock.
+  SteadyNow steadyNow = {};
 };
 
 class PanelController final : public PanelEvents, private ForwardingEnv {
@@ -60,11 +63,16 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void EraseScriptClicked() override;
   void TimerTick() override;
   void DeviceChange() override;
+  void HookWatchdogTick() override;
 
   // For the platform layer and tests.
   DeviceEngine& Engine() { return engine_; }
   const DeviceEngine& Engine() const { return engine_; }
   DirectControl& Direct() { return direct_; }
+  const HookWatchdog& Watchdog() const { return watchdog_; }
+  // Runs a UI-thread step that is not an event handler (the device messages the
+  // dispatcher queued), timed for the hook watchdog like the handlers.
+  void RunTimed(const std::function<void()>& step);
   const EmulHid& Hid() const { return hid_; }
   const TScriptTable& ScriptTable() const { return scripts_.Table(); }
   bool Closed() const { return closed_; }
@@ -80,6 +88,13 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   TScreenSize ScreenSize() const override;
   std::optional<ForwardTarget> SelectedTarget() const override;
   void SendReport(const ForwardTarget& target, std::span<const std::uint8_t> report) override;
+
+  // One UI-thread step: a guarded handler, timed for the hook watchdog.
+  template <class Handler>
+  void Step(Handler&& handler);
+  // The hook callbacks of direct control, timed for the hook watchdog.
+  void TimeHookCallbacks();
+  void ReinstallHooks();
 
   // The handlers, unguarded: program changes run them from inside others.
   void ShowInitialControls();
@@ -101,6 +116,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   SettingsDialogs settings_;
   std::function<TScreenSize()> screen_size_;
   DirectControl direct_;
+  HookWatchdog watchdog_;
   // Declared last, so freed first: the hooks' callbacks refer to direct_.
   TComponentOwner owner_;
   bool closed_ = false;

@@ -39,6 +39,8 @@ class PanelEvents {
   virtual void EraseScriptClicked() = 0;        // ActionEraseScript
   virtual void TimerTick() = 0;                 // Timer1
   virtual void DeviceChange() = 0;              // WM_DEVICECHANGE
+  // Every kHookWatchdogTick while the window exists: the hook watchdog's clock.
+  virtual void HookWatchdogTick() {}
 };
 
 }  // namespace zek

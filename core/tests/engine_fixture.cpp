@@ -16,7 +16,7 @@ void EngineTest::TearDown() {
 
 void EngineTest::Finish() {
   engine_.reset();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   ui_.RunPending();  // what readers posted for the engine that is gone: dropped
 }
 

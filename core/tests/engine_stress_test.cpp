@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/tests/engine_fixture.h"
+#include "core/tests/spin_until.h"
 #include "protocol/frame.h"
 
 namespace zek {
@@ -27,7 +28,7 @@ class StressTest : public EngineTest {
     }));
   }
   void WaitUntilPosted() {
-    while (ui_.Dispatcher()->PendingCount() == 0) std::this_thread::yield();
+    ASSERT_TRUE(fakes::SpinUntil([&] { return ui_.Dispatcher()->PendingCount() > 0; }));
   }
 };
 
@@ -136,7 +137,7 @@ TEST_F(StressTest, HundredsOfStartStopCyclesWithReportsInFlight) {
     ui_.RunPending();
     stopped.push_back(EntryOf(SerialOf(label))->thread);
     if (cycle % 2 == 0) {  // stopped in the middle of its reports, not before the first
-      while (device->UnreadCount() > 20) std::this_thread::yield();
+      ASSERT_TRUE(fakes::SpinUntil([&] { return device->UnreadCount() <= 20; }));
     }
     Unplug(label);
     engine.ReconcileDevices();
@@ -151,7 +152,7 @@ TEST_F(StressTest, HundredsOfStartStopCyclesWithReportsInFlight) {
     }
   }
   engine.FormCloseDeviceStep();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   EXPECT_EQ(THIDthread::LiveCount(), 0);
   for (const auto& thread : stopped) EXPECT_TRUE(thread.expired());
   ui_.RunPending();
@@ -226,7 +227,7 @@ TEST_F(StressTest, ReportsOutlivingTheirEngineAreHarmless) {
   sink_.calls.clear();
 
   engine_.reset();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   ui_.RunPending();
   EXPECT_TRUE(sink_.calls.empty());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tests/fake_hid_port.h"
+#include "core/tests/spin_until.h"
 #include "core/tests/test_clocks.h"
 #include "core/tests/test_messages.h"
 
@@ -32,7 +33,7 @@ class HidThreadTest : public ::testing::Test {
       thread_->HIDCloseDevice();
       thread_.reset();
     }
-    THIDthread::WaitUntilNoneLive();
+    EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   }
 
   void Create(std::shared_ptr<Clock> clock) {
@@ -100,7 +101,7 @@ TEST_F(HidThreadTest, SleepsFollowTheStateOfPortAndCallback) {
   clock_->Allow();
   std::weak_ptr<THIDthread> watch = thread_;
   thread_.reset();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   EXPECT_TRUE(watch.expired());  // it freed itself
   EXPECT_EQ(clock_->Sleeps().size(), 4u);
   EXPECT_EQ(device_->PortsOpen(), 0);
@@ -126,7 +127,7 @@ TEST_F(HidThreadTest, ReadLengthIsTheBufferSizeCappedAtTheReport) {
     thread_->Terminate();
     thread_.reset();
     clock->ReleaseAll();
-    THIDthread::WaitUntilNoneLive();
+    EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   }
 }
 
@@ -137,7 +138,7 @@ TEST_F(HidThreadTest, TheCallbackGetsTheDataBytesAndTheDeviceRecord) {
   THIDbuffer data{};
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
   device_->PushReport(data);  // the port delivers report ID 0 first, then these
-  while (Received().empty()) std::this_thread::yield();
+  ASSERT_TRUE(fakes::SpinUntil([&] { return !Received().empty(); }));
   EXPECT_EQ(Received()[0], data);
   std::lock_guard lock(mutex_);
   EXPECT_EQ(serials_[0], "0001");
@@ -150,7 +151,7 @@ TEST_F(HidThreadTest, AThreadStoppedDuringItsClosedSleepEndsAfterThatSleep) {
   thread_.reset();
   EXPECT_EQ(THIDthread::LiveCount(), 1);  // still inside its sleep: nobody waits for it
   clock_->Allow();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   EXPECT_EQ(clock_->Sleeps().size(), 1u);
 }
 
@@ -249,11 +250,11 @@ TEST_F(HidThreadTest, CloseWhileReadingEndsTheReader) {
   Create(std::make_shared<SystemClock>());
   Wire();
   Listen();
-  while (device_->ReadLengths().empty()) std::this_thread::yield();
+  ASSERT_TRUE(fakes::SpinUntil([&] { return !device_->ReadLengths().empty(); }));
   thread_->Terminate();
   thread_->HIDCloseDevice();
   thread_.reset();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   EXPECT_EQ(device_->PortsOpen(), 0);
 }
 

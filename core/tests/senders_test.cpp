@@ -40,7 +40,7 @@ class SendersTest : public ::testing::Test {
   }
   void TearDown() override {
     StopDeviceThread(&entry_);
-    THIDthread::WaitUntilNoneLive();
+    EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   }
 
   std::shared_ptr<FakePortBus> bus_ = std::make_shared<FakePortBus>();

@@ -14,21 +14,27 @@
 namespace zek::fakes {
 
 // Records each sleep and holds the sleeping thread until the test allows it on,
-// so a test can change the reader's situation between two passes.
+// so a test can change the reader's situation between two passes. Both waits give
+// up after kPatience, so a test that went wrong fails instead of hanging.
 class SteppingClock final : public Clock {
  public:
+  static constexpr std::chrono::seconds kPatience{60};
+
   void SleepFor(std::chrono::milliseconds duration) override {
     std::unique_lock lock(mutex_);
     sleeps_.push_back(duration);
     changed_.notify_all();
-    changed_.wait(lock, [this] { return permits_ > 0 || released_; });
-    if (!released_) --permits_;
+    if (changed_.wait_for(lock, kPatience, [this] { return permits_ > 0 || released_; }) &&
+        !released_) {
+      --permits_;
+    }
   }
 
-  // Blocks until at least `count` sleeps have begun; returns them all.
+  // Blocks until at least `count` sleeps have begun (or kPatience has passed);
+  // returns them all.
   std::vector<std::chrono::milliseconds> WaitForSleeps(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return sleeps_.size() >= count; });
+    changed_.wait_for(lock, kPatience, [&] { return sleeps_.size() >= count; });
     return sleeps_;
   }
 

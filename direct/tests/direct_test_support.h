@@ -44,6 +44,7 @@ class FakeHookSystem : public HookSystem {
 
   std::vector<Install> installs;  // every SetHook call the system accepted
   std::vector<THookHandle> unhooked;
+  std::vector<std::size_t> liveAtUnhook;  // hooks installed when each Unhook came
   std::vector<NextCall> nextCalls;
   std::set<int> refusedIds;
   std::intptr_t nextResult = 0;
@@ -65,6 +66,7 @@ class FakeHookSystem : public HookSystem {
   }
   bool Unhook(THookHandle hook) override {
     unhooked.push_back(hook);
+    liveAtUnhook.push_back(live_.size());
     return live_.erase(hook) == 1;
   }
   bool GetKeyboardState(TKeyboardState& state) override {
@@ -83,6 +85,9 @@ class FakeHookSystem : public HookSystem {
     return nullptr;
   }
   std::size_t LiveCount() const { return live_.size(); }
+  // Windows removing a hook on its own (a callback ran past its time limit): no
+  // Unhook call, and a later Unhook of the handle fails.
+  void Drop(THookHandle hook) { live_.erase(hook); }
 
   // One event as the system delivers it: through the installed procedure.
   // Without an installed hook the PC simply gets the event (nullopt).

@@ -299,6 +299,61 @@ TEST(HookInstanceTest, OneHookOfATypeAtATime) {
   EXPECT_EQ(runs, 1);
 }
 
+// The watchdog's re-install: the fresh hook goes in before the old one comes out,
+// so at no moment is the event path open; the same procedure keeps serving.
+TEST(HookReinstallTest, AnActiveHookIsInstalledAfreshBeforeTheOldOneIsRemoved) {
+  FakeHookSystem system;
+  TLowLevelKeyboardHook hook(system);
+  hook.SetActive(true);
+  const THookHandle old_handle = hook.Handle();
+  EXPECT_TRUE(hook.Reinstall());
+  ASSERT_EQ(system.installs.size(), 2u);
+  EXPECT_EQ(system.liveAtUnhook, std::vector<std::size_t>{2}) << "the fresh hook goes in first";
+  EXPECT_EQ(system.installs[1].proc, hook.Procedure());
+  EXPECT_EQ(system.installs[1].threadId, 0u);
+  EXPECT_EQ(system.unhooked, std::vector<THookHandle>{old_handle});
+  EXPECT_EQ(hook.Handle(), system.installs[1].handle);
+  EXPECT_TRUE(hook.Active());
+  EXPECT_EQ(system.LiveCount(), 1u);
+}
+
+TEST(HookReinstallTest, AHookTheSystemDroppedIsBackAndServesEventsAgain) {
+  FakeHookSystem system;
+  TLowLevelKeyboardHook hook(system);
+  int runs = 0;
+  hook.SetOnPreExecute([&](THook&, TMessage&) { ++runs; });
+  hook.SetActive(true);
+  system.Drop(hook.Handle());
+  TKbdLlHookStruct record;
+  EXPECT_FALSE(system.Deliver(kHookKeyboardLowLevel, 0, kWmKeyDown, &record).has_value());
+
+  EXPECT_TRUE(hook.Reinstall());
+  EXPECT_EQ(system.LiveCount(), 1u);
+  EXPECT_TRUE(system.Deliver(kHookKeyboardLowLevel, 0, kWmKeyDown, &record).has_value());
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(HookReinstallTest, AnInactiveHookStaysOut) {
+  FakeHookSystem system;
+  TLowLevelMouseHook hook(system);
+  EXPECT_TRUE(hook.Reinstall());
+  EXPECT_TRUE(system.installs.empty());
+  EXPECT_FALSE(hook.Active());
+}
+
+TEST(HookReinstallTest, ARefusedInstallKeepsTheOldHook) {
+  FakeHookSystem system;
+  TLowLevelMouseHook hook(system);
+  hook.SetActive(true);
+  const THookHandle old_handle = hook.Handle();
+  system.refusedIds.insert(kHookMouseLowLevel);
+  EXPECT_FALSE(hook.Reinstall());
+  EXPECT_EQ(hook.Handle(), old_handle);
+  EXPECT_TRUE(hook.Active());
+  EXPECT_TRUE(system.unhooked.empty());
+  EXPECT_EQ(system.LiveCount(), 1u);
+}
+
 TEST(HookContainerTest, ConstructGivesTheOwnerAContainerWithTheHook) {
   FakeHookSystem system;
   TComponentOwner owner(system);

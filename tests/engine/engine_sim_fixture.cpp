@@ -54,7 +54,7 @@ void EngineSimTest::TearDown() {
   if (engine_) engine_->FormCloseDeviceStep();
   engine_.reset();
   engine_view_ = nullptr;
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   sim::TheSimBus().Reset();
 }
 

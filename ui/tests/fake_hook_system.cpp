@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zek::uitest {
 
 THookHandle FakeHookSystem::SetHook(int id, THookProcedure proc, TModuleHandle module,
@@ -9,10 +11,11 @@ THookHandle FakeHookSystem::SetHook(int id, THookProcedure proc, TModuleHandle m
   EXPECT_EQ(module, kModule);
   EXPECT_EQ(thread_id, 0u) << "a low-level hook watches the whole desktop";
   if (refused.contains(id)) return 0;
-  EXPECT_FALSE(live_.contains(id)) << "hook type " << id << " installed twice";
+  // A second one of a type only while the first is being replaced.
+  EXPECT_LE(HookCount(id), 1u) << "hook type " << id << " installed twice";
   ++installs;
   const THookHandle handle = next_++;
-  live_[id] = {handle, proc};
+  live_[id].push_back({handle, proc});
   return handle;
 }
 
@@ -22,16 +25,31 @@ std::intptr_t FakeHookSystem::CallNextHook(THookHandle, int, std::uintptr_t, std
 }
 
 bool FakeHookSystem::Unhook(THookHandle hook) {
-  for (auto it = live_.begin(); it != live_.end(); ++it) {
-    if (it->second.handle != hook) continue;
-    const int id = it->first;
-    live_.erase(it);
+  for (auto& [id, hooks] : live_) {
+    const auto it = std::find_if(hooks.begin(), hooks.end(),
+                                 [&](const Live& live) { return live.handle == hook; });
+    if (it == hooks.end()) continue;
+    hooks.erase(it);
     unhooked.push_back(id);
     if (onUnhook) onUnhook(id);
     return true;
   }
+  if (dropped_.erase(hook) == 1) {
+    ++failedUnhooks;
+    return false;
+  }
   ADD_FAILURE() << "unhooking a hook that is not installed";
   return false;
+}
+
+std::size_t FakeHookSystem::HookCount(int id) const {
+  const auto found = live_.find(id);
+  return found == live_.end() ? 0 : found->second.size();
+}
+
+void FakeHookSystem::Drop(int id) {
+  for (const Live& live : live_[id]) dropped_.insert(live.handle);
+  live_[id].clear();
 }
 
 bool FakeHookSystem::GetKeyboardState(TKeyboardState& state) {
@@ -42,9 +60,10 @@ bool FakeHookSystem::GetKeyboardState(TKeyboardState& state) {
 std::optional<std::intptr_t> FakeHookSystem::Deliver(int id, std::uint32_t message,
                                                      const void* record) {
   const auto found = live_.find(id);
-  if (found == live_.end()) return std::nullopt;
+  if (found == live_.end() || found->second.empty()) return std::nullopt;
   constexpr int kHcAction = 0;
-  return found->second.proc(kHcAction, message, reinterpret_cast<std::intptr_t>(record));
+  // The newest hook of the chain gets the event first.
+  return found->second.back().proc(kHcAction, message, reinterpret_cast<std::intptr_t>(record));
 }
 
 std::optional<std::intptr_t> FakeHookSystem::Key(std::uint32_t scan, bool extended, bool release,

@@ -29,7 +29,12 @@ class FakeHookSystem final : public HookSystem {
   TModuleHandle ModuleInstance() override { return kModule; }
   std::uint32_t CurrentThreadId() override { return kThreadId; }
 
-  bool Installed(int id) const { return live_.contains(id); }
+  bool Installed(int id) const { return HookCount(id) > 0; }
+  // Hooks of type id installed now; two only for a moment while one is replaced.
+  std::size_t HookCount(int id) const;
+  // Windows removing the hooks of type id on its own (a callback ran past its time
+  // limit): no Unhook call, and a later Unhook of their handles fails.
+  void Drop(int id);
 
   // One key event; the hook's result, or nullopt when no keyboard hook is
   // installed (the PC gets the key).
@@ -47,6 +52,7 @@ class FakeHookSystem final : public HookSystem {
   std::set<int> refused;
   int installs = 0;
   std::vector<int> unhooked;  // hook types, in order
+  int failedUnhooks = 0;      // of hooks the system had dropped
   int nextHookCalls = 0;      // events passed on to the next hook
   std::function<void(int id)> onUnhook;
 
@@ -57,7 +63,8 @@ class FakeHookSystem final : public HookSystem {
     THookHandle handle;
     THookProcedure proc;
   };
-  std::map<int, Live> live_;  // by hook type
+  std::map<int, std::vector<Live>> live_;  // by hook type, the newest last
+  std::set<THookHandle> dropped_;
   THookHandle next_ = 0x7000;
 };
 

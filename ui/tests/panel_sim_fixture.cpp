@@ -27,7 +27,7 @@ void PanelSimTest::SetUp() {
 void PanelSimTest::TearDown() {
   if (panel_) panel_->FormClose();
   panel_.reset();
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   sim::TheSimBus().Reset();
 }
 
@@ -53,7 +53,12 @@ void PanelSimTest::Create() {
   engine.makePort = sim::MakeSimHidPortFactory();
   engine.dispatcher = loop_.Dispatcher();
   panel_ = std::make_unique<PanelController>(
-      view_, timer_, PanelSeams{std::move(engine), hooks_, files_, [this] { return screen_; }});
+      view_, timer_,
+      PanelSeams{std::move(engine), hooks_, files_, [this] { return screen_; },
+                 [this] {
+                   now_ += readingCost_;
+                   return now_;
+                 }});
   panel_->FormCreate();
 }
 

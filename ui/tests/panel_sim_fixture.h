@@ -102,6 +102,10 @@ class PanelSimTest : public ::testing::Test {
   FakeHookSystem hooks_;
   MemoryScriptFiles files_;
   TScreenSize screen_{1920, 1080};
+  // The controller's monotonic clock: it stands still unless a test moves it, and
+  // every reading moves it on by readingCost_ (a slow step without a real wait).
+  std::chrono::steady_clock::time_point now_{};
+  std::chrono::milliseconds readingCost_{0};
   std::unique_ptr<PanelController> panel_;
 };
 

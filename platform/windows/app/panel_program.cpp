@@ -36,7 +36,10 @@ int RunPanelProgram(const DeviceSource& devices,
                  .hooks = hooks,
                  .files = files,
                  .screenSize = PrimaryScreenSize});
-  window.Create(controller, [&dispatcher] { dispatcher.RunPending(); });
+  // Device messages are UI-thread steps too: the hook watchdog times them.
+  window.Create(controller, [&dispatcher, &controller] {
+    controller.RunTimed([&dispatcher] { dispatcher.RunPending(); });
+  });
   dispatcher.AttachWindow(window.handle());
   if (on_created) on_created(window);
   RaiseTestCrashIfAsked();

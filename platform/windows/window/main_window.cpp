@@ -12,6 +12,7 @@
 #include "platform/windows/window/pictures.h"
 #include "platform/windows/window/switch_button.h"
 #include "platform/windows/window/wide_text.h"
+#include "ui/hook_watchdog.h"
 
 namespace zek::win {
 namespace {
@@ -24,6 +25,9 @@ constexpr int kHintFontHeight = -13;  // character height
 constexpr int kTreeIndent = 35;
 constexpr int kStatusPanelWidth = 279;
 constexpr UINT_PTR kTreeSubclassId = 1;
+// The hook watchdog's clock; it runs as long as the window exists.
+constexpr UINT_PTR kHookWatchdogTimerId = 2;
+static_assert(kHookWatchdogTimerId != kStatusTimerId);
 constexpr int kPageScript = 0;
 constexpr int kPageDirect = 1;
 constexpr std::array<int, 5> kListColumnWidths = {100, 50, 50, 50, 0};  // the last takes the rest
@@ -215,6 +219,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ApplyDpiResources();
       Layout();
       timer_.Attach(hwnd);
+      SetTimer(hwnd, kHookWatchdogTimerId, static_cast<UINT>(kHookWatchdogTick.count()), nullptr);
       events_->FormCreate();
       return 0;
     case WM_SIZE:
@@ -240,6 +245,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_TIMER:
       if (wparam == kStatusTimerId) events_->TimerTick();
+      if (wparam == kHookWatchdogTimerId) events_->HookWatchdogTick();
       return 0;
     case WM_DEVICECHANGE:
       events_->DeviceChange();
@@ -266,6 +272,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_DESTROY:
       timer_.Detach();
+      KillTimer(hwnd, kHookWatchdogTimerId);
       if (running_loop_) PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY: {

@@ -104,7 +104,7 @@ void ProgramTest::TearDown() {
   dispatcher_.reset();
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  THIDthread::WaitUntilNoneLive();
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
   sim::TheSimBus().Reset();
 }
 

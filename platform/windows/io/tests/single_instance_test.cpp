@@ -23,6 +23,8 @@ std::string UniqueName(const char* role) {
          std::to_string(counter++);
 }
 
+constexpr DWORD kClaimPatienceMs = 60000;
+
 // Holds the mutex on its own thread until destroyed, as the first instance does.
 class RunningInstance {
  public:
@@ -32,7 +34,8 @@ class RunningInstance {
       ::SetEvent(claimed_event_);
       ::WaitForSingleObject(stop_, INFINITE);
     });
-    ::WaitForSingleObject(claimed_event_, INFINITE);
+    // Bounded: a claim that never returns fails the test instead of hanging it.
+    ::WaitForSingleObject(claimed_event_, kClaimPatienceMs);
   }
   ~RunningInstance() {
     ::SetEvent(stop_);

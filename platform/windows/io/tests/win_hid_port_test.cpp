@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/tests/spin_until.h"
 #include "platform/windows/io/tests/pipe_device.h"
 
 namespace zek::win {
@@ -259,7 +260,7 @@ TEST_F(WinHidPortTest, CloseFromAnotherThreadEndsAPendingReadEarly) {
     THIDreport report{};
     read = port_.Read(report, kReportSize, kIoWaitLimit);
   });
-  while (!waiting) std::this_thread::yield();
+  ASSERT_TRUE(fakes::SpinUntil([&] { return waiting.load(); }));
   port_.Close();
   reader.join();
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "direct/hooks.h"
+
 namespace zek::win {
 namespace {
 
@@ -145,6 +147,29 @@ TEST_F(WinHookSystemTest, AnUnhookedProcedureSeesNothingMore) {
   SendKey(false);
   SendKey(true);
   EXPECT_TRUE(g_keys.empty());
+}
+
+// The watchdog's re-install on the real desktop: afterwards the procedure sees each
+// event once (the old hook is gone) and still claims it.
+TEST(WinHookSystem, AReinstalledHookSeesEachEventOnceAndStillClaimsIt) {
+  WinHookSystem system;
+  TLowLevelKeyboardHook hook(system);
+  int seen = 0;
+  hook.SetOnPreExecute([&](THook& caught, TMessage& msg) {
+    if (static_cast<TLowLevelKeyboardHook&>(caught).HookStruct().dwExtraInfo != kExtraInfo) return;
+    ++seen;
+    msg.Result = 1;
+  });
+  hook.SetActive(true);
+  const THookHandle first = hook.Handle();
+
+  ASSERT_TRUE(hook.Reinstall());
+  EXPECT_NE(hook.Handle(), first);
+  EXPECT_FALSE(system.Unhook(first)) << "the old hook is already removed";
+  SendKey(false);
+  EXPECT_FALSE(TestKeyDown());
+  SendKey(true);
+  EXPECT_EQ(seen, 2);
 }
 
 TEST(WinHookSystem, ARefusedHookReadsAsZero) {

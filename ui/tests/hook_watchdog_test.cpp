@@ -1,0 +1,195 @@
+// The hook watchdog through the controller: hooks that Windows dropped without a
+// word come back while direct control is on, and a re-install never changes what
+// the host holds or is sent.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "ui/hook_watchdog.h"
+#include "ui/tests/panel_sim_fixture.h"
+
+namespace zek::uitest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kScanA = 0x1E;
+constexpr std::uint32_t kScanCtrl = 0x1D;
+constexpr std::uint8_t kUsageA = 4;
+constexpr std::uint8_t kModLeftCtrl = 0x01;
+
+class HookWatchdogTest : public PanelSimTest {
+ protected:
+  void SetUp() override {
+    PanelSimTest::SetUp();
+    device_ = Plug(1);
+    CreateServed();
+    Click(SlotNode(0, 0));
+  }
+
+  void SwitchOn() {
+    view_.Flip(*panel_, Switch::Direct);
+    ASSERT_TRUE(hooks_.Installed(kHookKeyboardLowLevel));
+  }
+  std::optional<std::intptr_t> Press(std::uint32_t scan) { return hooks_.Key(scan, false, false); }
+  std::optional<std::intptr_t> Release(std::uint32_t scan) { return hooks_.Key(scan, false, true); }
+  sim::VirtualHostState Host() const { return device_->Host(0); }
+
+  std::shared_ptr<sim::SimDevice> device_;
+};
+
+// What happens between Windows dropping the hooks and the check.
+struct Trigger {
+  const char* name;
+  // The controller, its clock and the cost of each clock reading.
+  std::function<void(PanelController&, std::chrono::steady_clock::time_point&,
+                     std::chrono::milliseconds&)>
+      run;
+  bool reinstalls;
+};
+
+std::ostream& operator<<(std::ostream& out, const Trigger& trigger) {
+  return out << trigger.name;
+}
+
+class HookWatchdogTriggerTest : public HookWatchdogTest,
+                                public ::testing::WithParamInterface<Trigger> {
+ protected:
+  void Run() { GetParam().run(*panel_, now_, readingCost_); }
+};
+
+TEST_P(HookWatchdogTriggerTest, ADroppedKeyboardHookIsBackOnlyAfterItsTrigger) {
+  SwitchOn();
+  hooks_.Drop(kHookKeyboardLowLevel);
+  ASSERT_FALSE(Press(kScanA).has_value()) << "the PC gets keys while the hook is gone";
+  ASSERT_FALSE(Release(kScanA).has_value());
+
+  Run();
+  readingCost_ = 0ms;
+
+  EXPECT_EQ(hooks_.Installed(kHookKeyboardLowLevel), GetParam().reinstalls);
+  EXPECT_LE(hooks_.HookCount(kHookKeyboardLowLevel), 1u);
+  if (GetParam().reinstalls) {
+    EXPECT_EQ(hooks_.failedUnhooks, 1) << "the dropped handle is let go";
+    Press(kScanA);
+    EXPECT_EQ(Host().keys, (std::set<std::uint8_t>{kUsageA}));
+    Release(kScanA);
+  }
+  EXPECT_TRUE(view_.SwitchOn(Switch::Direct));
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, HookWatchdogTriggerTest,
+                         ::testing::Values(Trigger{"PeriodUp",
+                                                   [](PanelController& panel, auto& now, auto&) {
+                                                     now += kHookReinstallPeriod;
+                                                     panel.HookWatchdogTick();
+                                                   },
+                                                   true},
+                                           Trigger{"TickBeforeThePeriod",
+                                                   [](PanelController& panel, auto& now, auto&) {
+                                                     now += kHookReinstallPeriod - 1ms;
+                                                     panel.HookWatchdogTick();
+                                                   },
+                                                   false},
+                                           Trigger{"DeviceChange",
+                                                   [](PanelController& panel, auto&, auto&) {
+                                                     panel.DeviceChange();
+                                                   },
+                                                   true},
+                                           Trigger{"SlowStep",
+                                                   [](PanelController& panel, auto&, auto& cost) {
+                                                     cost = kSlowUiStep;
+                                                     panel.TimerTick();
+                                                   },
+                                                   true},
+                                           Trigger{"SlowDeviceMessages",
+                                                   [](PanelController& panel, auto&, auto& cost) {
+                                                     cost = kSlowUiStep;
+                                                     panel.RunTimed([] {});
+                                                   },
+                                                   true},
+                                           Trigger{"QuickStep",
+                                                   [](PanelController& panel, auto&, auto& cost) {
+                                                     cost = kSlowUiStep - 1ms;
+                                                     panel.TimerTick();
+                                                   },
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A callback is not re-installed from inside its own hook: a slow one leaves the
+// re-install to the next tick, before the period is up.
+TEST_F(HookWatchdogTest, ASlowHookCallbackIsFollowedByAReinstallAtTheNextTick) {
+  SwitchOn();
+  const int installs = hooks_.installs;
+  readingCost_ = kSlowUiStep;
+  Press(kScanA);
+  readingCost_ = 0ms;
+  EXPECT_EQ(hooks_.installs, installs);
+  panel_->HookWatchdogTick();
+  EXPECT_EQ(hooks_.installs, installs + 1);
+  panel_->HookWatchdogTick();
+  EXPECT_EQ(hooks_.installs, installs + 1) << "owed once, paid once";
+  Release(kScanA);
+  EXPECT_TRUE(Host().keys.empty());
+}
+
+TEST_F(HookWatchdogTest, AReinstallKeepsWhatTheHostHoldsAndSendsNothing) {
+  view_.Click(*panel_, CheckBox::Mouse);
+  SwitchOn();
+  ASSERT_TRUE(hooks_.Installed(kHookMouseLowLevel));
+  Press(kScanCtrl);
+  const sim::VirtualHostState before = Host();
+  ASSERT_EQ(before.modifiers, kModLeftCtrl);
+  const int installs = hooks_.installs;
+
+  now_ += kHookReinstallPeriod;
+  panel_->HookWatchdogTick();
+
+  EXPECT_EQ(hooks_.installs, installs + 2) << "both active hooks";
+  EXPECT_EQ(hooks_.HookCount(kHookKeyboardLowLevel), 1u);
+  EXPECT_EQ(hooks_.HookCount(kHookMouseLowLevel), 1u);
+  EXPECT_EQ(Host().TotalReports(), before.TotalReports());
+  EXPECT_EQ(Host().modifiers, kModLeftCtrl);
+  EXPECT_EQ(Release(kScanCtrl), std::optional<std::intptr_t>(1)) << "swallowed and forwarded";
+  EXPECT_EQ(Host().modifiers, 0);
+  EXPECT_EQ(Host().keyboardReports, before.keyboardReports + 1);
+}
+
+TEST_F(HookWatchdogTest, NothingIsInstalledWhileDirectControlIsOff) {
+  SwitchOn();
+  view_.Flip(*panel_, Switch::Direct);
+  ASSERT_FALSE(hooks_.Installed(kHookKeyboardLowLevel));
+  const int installs = hooks_.installs;
+
+  panel_->DeviceChange();
+  now_ += 10 * kHookReinstallPeriod;
+  panel_->HookWatchdogTick();
+  readingCost_ = kSlowUiStep;
+  panel_->TimerTick();
+
+  EXPECT_EQ(hooks_.installs, installs);
+  EXPECT_FALSE(hooks_.Installed(kHookKeyboardLowLevel));
+  EXPECT_FALSE(panel_->Watchdog().Running());
+}
+
+// The stop chord ends direct control from inside the keyboard callback; the
+// watchdog stops with it and re-installs nothing later.
+TEST_F(HookWatchdogTest, TheStopChordStopsTheWatchdog) {
+  constexpr std::uint32_t kScanShift = 0x2A;
+  constexpr std::uint32_t kScanF12 = 0x58;
+  SwitchOn();
+  Press(kScanCtrl);
+  Press(kScanShift);
+  Press(kScanF12);
+  ASSERT_FALSE(view_.SwitchOn(Switch::Direct));
+  EXPECT_FALSE(panel_->Watchdog().Running());
+  now_ += kHookReinstallPeriod;
+  panel_->HookWatchdogTick();
+  EXPECT_FALSE(hooks_.Installed(kHookKeyboardLowLevel));
+}
+
+}  // namespace
+}  // namespace zek::uitest
