@@ -20,9 +20,6 @@
 
 namespace zek {
 
-// The permission hint every "cannot open" error carries.
-inline constexpr std::string_view kUdevRuleFile = "packaging/linux/70-zek.rules";
-
 class DeviceSession {
  public:
   DeviceSession(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& err);
