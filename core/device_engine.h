@@ -31,7 +31,7 @@ inline constexpr std::int32_t kAllSlots = -1;
 
 struct DeviceEngineSeams {
   HidApi hidApi;  // discovery through EnumHidDevices, unless enumerateDevices is set
-  DeviceEnumerator enumerateDevices;       // discovery; empty: HidApiEnumerator(hidApi)
+  DeviceEnumerator enumerateDevices{};     // discovery; empty: HidApiEnumerator(hidApi)
   HidPortFactory makePort;                 // a fresh port for every reader thread
   std::shared_ptr<Clock> clock;            // reader sleeps; SystemClock when null
   ThreadPriorityHook raiseThreadPriority;  // run first by every reader; may be empty
