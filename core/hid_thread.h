@@ -84,7 +84,7 @@ class THIDthread {
   // thing a reader thread does.
   static int LiveCount();
   // Blocks until LiveCount() is 0; false if it is not after `patience` (a safety
-  // net against a hang). For tests only: the panel never waits for a reader.
+  // net against a hang). The panel never waits for a reader; tests and zek-tool do.
   [[nodiscard]] static bool WaitUntilNoneLive(
       std::chrono::milliseconds patience = kReadersEndPatience);
 

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace zek {
 namespace {
 
-// Readers end within one read (20 ms) of being stopped; this bounds the wait.
+// Readers end within one read (20 ms) of being stopped; this bounds the wait. A reader
+// still running past it is left to end on its own, as the panel leaves its readers.
 constexpr std::chrono::milliseconds kReaderEndLimit{2000};
-constexpr std::chrono::milliseconds kReaderEndPoll{2};
 
 void WaitForReadersToEnd() {
-  const auto deadline = std::chrono::steady_clock::now() + kReaderEndLimit;
-  while (THIDthread::LiveCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kReaderEndPoll);
-  }
+  static_cast<void>(THIDthread::WaitUntilNoneLive(kReaderEndLimit));
 }
 
 }  // namespace
