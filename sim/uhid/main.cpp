@@ -31,8 +31,14 @@ constexpr int kStdinPollMs = 200;
 constexpr SimSlot kConnectedSlot{SlotLink::Connected, -48};
 constexpr SimSlot kConnectingSlot{SlotLink::Connecting, -71};
 
+// The factory Bluetooth name, under which the panel's tree shows the serial number.
+constexpr const char* kFactoryBleName = "ZEK";
+
 std::shared_ptr<SimDevice> MakeDevice(const DeviceOption& option) {
   auto device = SimDevice::Create(option.number);
+  SimSettings settings = device->Settings();
+  settings.bleName = kFactoryBleName;
+  device->SetSettings(settings);
   device->SetSlot(0, kConnectedSlot);
   device->SetSlot(1, kConnectingSlot);
   if (option.counterfeit) device->SetFaults({.auth = AuthFault::Counterfeit});
