@@ -24,7 +24,8 @@ class DeviceEngine::ReportTarget final : public DeviceReportTarget {
 };
 
 DeviceEngine::DeviceEngine(DeviceEngineSeams seams, DeviceTreeSink& tree, StatusTimer& timer)
-    : api_(seams.hidApi),
+    : enumerate_(seams.enumerateDevices ? std::move(seams.enumerateDevices)
+                                        : HidApiEnumerator(seams.hidApi)),
       make_port_(std::move(seams.makePort)),
       clock_(seams.clock ? std::move(seams.clock) : std::make_shared<SystemClock>()),
       raise_priority_(std::move(seams.raiseThreadPriority)),
@@ -97,7 +98,7 @@ void DeviceEngine::FormCreateDeviceStep() {
   entries_.clear();
   cur_dev_para_ = nullptr;
   cur_sub_ = kAllSlots;
-  for (THIDdeviceInfo& info : EnumHidDevices(api_, kVendorUsagePage, kVendorUsage)) {
+  for (THIDdeviceInfo& info : enumerate_()) {
     std::shared_ptr<TDevPara> entry = AppendDevice(std::move(info));
     if (!cur_dev_para_) cur_dev_para_ = std::move(entry);
   }

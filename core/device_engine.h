@@ -14,6 +14,7 @@
 #include "core/device_tree_sink.h"
 #include "core/hid_api.h"
 #include "core/hid_device_info.h"
+#include "core/hid_discovery.h"
 #include "core/hid_port.h"
 #include "core/hid_thread.h"
 #include "core/status_timer.h"
@@ -29,7 +30,8 @@ class DeviceReportTarget;
 inline constexpr std::int32_t kAllSlots = -1;
 
 struct DeviceEngineSeams {
-  HidApi hidApi;                           // discovery
+  HidApi hidApi;  // discovery through EnumHidDevices, unless enumerateDevices is set
+  DeviceEnumerator enumerateDevices;       // discovery; empty: HidApiEnumerator(hidApi)
   HidPortFactory makePort;                 // a fresh port for every reader thread
   std::shared_ptr<Clock> clock;            // reader sleeps; SystemClock when null
   ThreadPriorityHook raiseThreadPriority;  // run first by every reader; may be empty
@@ -100,7 +102,7 @@ class DeviceEngine {
   void CompleteTree();
   std::shared_ptr<TDevPara> AppendDevice(THIDdeviceInfo info);
 
-  const HidApi api_;
+  const DeviceEnumerator enumerate_;
   const HidPortFactory make_port_;
   const std::shared_ptr<Clock> clock_;
   const ThreadPriorityHook raise_priority_;

@@ -141,4 +141,8 @@ THIDDeviceList EnumHidDevices(const HidApi& api, std::uint16_t usage_page, std::
   return list;
 }
 
+DeviceEnumerator HidApiEnumerator(HidApi api) {
+  return [api] { return EnumHidDevices(api, kVendorUsagePage, kVendorUsage); };
+}
+
 }  // namespace zek

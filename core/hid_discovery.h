@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/hid_api.h"
@@ -25,6 +26,14 @@ inline constexpr std::size_t kStringBufferBytes = 1024;
 // The matching interfaces present now, in the system's order; every failure only
 // shortens the list. Every element has Handle -1.
 THIDDeviceList EnumHidDevices(const HidApi& api, std::uint16_t usage_page, std::uint16_t usage);
+
+// The discovery seam of the engine: the panel devices present now (VID, PID, the
+// vendor collection), each with its path and serial number and every Handle -1.
+// Windows lists them through a HidApi table, Linux through hidapi's hidraw backend.
+using DeviceEnumerator = std::function<THIDDeviceList()>;
+
+// EnumHidDevices over api for the vendor collection of panel devices.
+DeviceEnumerator HidApiEnumerator(HidApi api);
 
 // Opens one interface path (not overlapped), reads what the record holds and closes
 // it. An interface that cannot be opened gives a record with only SymLink set.

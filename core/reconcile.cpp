@@ -17,7 +17,7 @@ bool ListsSerial(const THIDDeviceList& list, const std::string& serial) {
 }  // namespace
 
 void DeviceEngine::ReconcileDevices() {
-  const THIDDeviceList present = EnumHidDevices(api_, kVendorUsagePage, kVendorUsage);
+  const THIDDeviceList present = enumerate_();
   const bool removed = RemoveVanishedDevices(present);
   if (AddNewDevices(present)) timer_.SetEnabled(true);
   if (entries_.empty()) {

@@ -1,4 +1,5 @@
-// zek-tool's entry point: the arguments as UTF-8, then RunZekTool.
+// zek-tool's entry point: the arguments as UTF-8, then RunZekTool with the
+// platform's devices (the panel's hid.dll binding on Windows, hidapi on Linux).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,13 @@
 #include <windows.h>
 
 #include "common/utf.h"
+#include "platform/windows/io/load_hid_api.h"
+#include "platform/windows/io/win_hid_port.h"
+#else
+#include "platform/linux/linux_tool_backend.h"
+#endif
+
+#ifdef _WIN32
 
 // Wide arguments, so that file names outside the ANSI code page survive; the console
 // is switched to UTF-8 so that the Chinese texts print as they are.
@@ -19,11 +27,15 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring wide(argv[i]);
     args.push_back(zek::Utf16ToUtf8(std::u16string(wide.begin(), wide.end())));
   }
-  return zek::RunZekTool(args, std::cout, std::cerr);
+  const zek::win::HidLibraries libraries;
+  zek::ToolDeviceBackend backend;
+  backend.enumerate = zek::HidApiEnumerator(libraries.Api());
+  backend.makePort = zek::win::WinHidPortFactory(libraries.Api());
+  return zek::RunZekTool(args, std::cout, std::cerr, backend);
 }
 #else
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return zek::RunZekTool(args, std::cout, std::cerr);
+  return zek::RunZekTool(args, std::cout, std::cerr, zek::lnx::LinuxToolBackend());
 }
 #endif

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "tools/device_commands.h"
 #include "tools/tool_message.h"
 #include "tools/tool_script.h"
 
@@ -45,6 +46,66 @@ Usage:
       This text.
 
 Input and output are UTF-8. Exit 2: bad arguments, bad hex, an unreadable FILE.
+
+Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
+  They run the panel's own device engine: a device gets nothing but the
+  authentication request until its answer passes the check. The tool waits for
+  that answer (--timeout, default 3000 ms) and for every other answer (default
+  2000 ms); every wait ends.
+  --serial S picks the device with serial number S. Without it the only device
+  attached is used; with several attached the tool lists them on stderr, one
+  "device SERIAL PATH" line each, and exits 2.
+  --slot N sends input to Bluetooth slot N only (default: every slot).
+
+  zek-tool devices
+      One line per matching device (--serial: only that one):
+        device SERIAL PATH admitted [slotK=connected|connecting|idle ...]
+        device SERIAL PATH refused     its authentication answer failed the check
+        device SERIAL PATH silent      no authentication answer in time
+        device SERIAL PATH denied      the node cannot be opened (see stderr)
+        device SERIAL PATH unplugged   it went away while the tool waited
+      The slot states come from the device's first status answer. Exit 0, or 2
+      when a node could not be opened.
+  zek-tool status | config
+      The device's answer, in the formats of "zek-tool message" above.
+  zek-tool script write FILE
+      Loads and checks FILE as the panel does (its messages on stderr; a file
+      that fails is never written, exit 1), stops a running script, writes the
+      script and prints the device's answer: "script-written TEXT".
+  zek-tool script restore
+      Restores the device's default script: "script-written TEXT".
+  zek-tool script run | stop
+      "ok script run" / "ok script stop" once a status answer shows it so.
+  zek-tool script autorun on | off
+      "ok script autorun on" / "... off" once the configuration shows it so.
+  zek-tool key USAGE...
+      Presses the keys (Keyboard-page usages 4 ... 231, decimal or 0x hex) in
+      order, then releases them in reverse order.
+  zek-tool type TEXT
+      Types TEXT on a US layout, each character a press and a release. Only
+      printable ASCII (space ... ~); anything else is refused before anything
+      is sent (exit 2).
+  zek-tool click left|right|middle
+  zek-tool move DX DY           relative, -32767 ... 32767 each, in steps of 127
+  zek-tool wheel N              -32767 ... 32767, in steps of 127
+  zek-tool media USAGE          a Consumer-page usage, 1 ... 0xFFFF
+      Each input command ends with every key and button released, then checks
+      with a status round trip that the device took it, and prints
+      "ok COMMAND ARGUMENTS" (the command as given).
+  zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
+      The settings dialogs' own checks and texts. Accepted: prints the dialog's
+      confirmation "设置: TEXT" (exit 0); the value the device already has:
+      "ok set NAME unchanged" (exit 0); refused: "zek-tool: device SERIAL:
+      设置: TEXT" on stderr, nothing sent (exit 2).
+  zek-tool reset
+      Restarts the device: "ok reset".
+
+  Errors go to stderr as "zek-tool: device SERIAL: CAUSE" (or "zek-tool: CAUSE"
+  before a device is chosen). Exit 0: done. Exit 1: the device was refused, did
+  not answer in time, answered otherwise than asked, was unplugged or a frame
+  could not be written. Exit 2: bad arguments or input, no device, several
+  devices without --serial, no permission to open the device's node (on Linux:
+  install packaging/linux/70-zek.rules, see the README).
 )";
 
 int Usage(std::ostream& err) {
@@ -55,6 +116,11 @@ int Usage(std::ostream& err) {
 }  // namespace
 
 int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  return RunZekTool(args, out, err, ToolDeviceBackend{});
+}
+
+int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+               const ToolDeviceBackend& backend) {
   if (args.size() == 1 && args[0] == "--help") {
     out << kHelp;
     return kToolOk;
@@ -66,6 +132,7 @@ int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
   if (args.size() == 2 && args[0] == "message") return RunMessage(args[1], out, err);
   if (args.size() == 2 && args[0] == "auth") return RunAuth(args[1], out, err);
+  if (IsDeviceCommand(args)) return RunDeviceCommand(args, backend, out, err);
   return Usage(err);
 }
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "tools/tool_backend.h"
+
 namespace zek {
 
 inline constexpr int kToolOk = 0;
@@ -12,6 +14,10 @@ inline constexpr int kToolRefused = 1;   // a faulty script, a dropped report, a
 inline constexpr int kToolBadInput = 2;  // unusable arguments, an unreadable file
 
 // args: the arguments after the program name, UTF-8. Writes UTF-8, one item per line.
+// Device commands reach devices through backend.
+int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+               const ToolDeviceBackend& backend);
+// Without a backend: the device commands find no devices.
 int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace zek

@@ -1,0 +1,16 @@
+// zek-tool's devices on Linux: hidapi's hidraw discovery and ports, the udev
+// hot-plug monitor, and the permission check of a node.
+#pragma once
+
+#include "platform/linux/hidapi_calls.h"
+#include "platform/linux/node_access.h"
+#include "platform/linux/udev_calls.h"
+#include "tools/tool_backend.h"
+
+namespace zek::lnx {
+
+ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi = SystemHidapiCalls(),
+                                   UdevCalls udev = SystemUdevCalls(),
+                                   NodeOpenProbe probe = SystemNodeOpenProbe);
+
+}  // namespace zek::lnx

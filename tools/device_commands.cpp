@@ -1,0 +1,64 @@
+#include "tools/device_commands.h"
+
+#include <ostream>
+
+#include "common/bytes.h"
+#include "core/senders.h"
+#include "protocol/messages.h"
+#include "tools/tool_message.h"
+#include "tools/zek_tool.h"
+
+namespace zek {
+namespace {
+
+// The answer in the formats of "zek-tool message".
+int PrintAnswer(const THIDbuffer& data, std::ostream& out, std::ostream& err) {
+  return RunMessage(ToHexLower(data), out, err);
+}
+
+int RunQuery(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& out,
+             std::ostream& err) {
+  if (options.command.size() != 1) return DeviceUsage(err);
+  const bool status = options.command[0] == "status";
+  DeviceSession session(backend, options, err);
+  if (const int opened = session.Open(); opened != kToolOk) return opened;
+  TDevPara* device = session.Device();
+  const auto answer = status ? session.Ask([device] { CmdQueryStatus(device); }, kMsgStatus)
+                             : session.Ask([device] { CmdQueryConfig(device); }, kMsgConfig);
+  if (!answer) return kToolRefused;
+  return PrintAnswer(*answer, out, err);
+}
+
+int RunReset(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& out,
+             std::ostream& err) {
+  if (options.command.size() != 1) return DeviceUsage(err);
+  DeviceSession session(backend, options, err);
+  if (const int opened = session.Open(); opened != kToolOk) return opened;
+  // The device restarts: no answer is waited for, only the write.
+  CmdReset(session.Device());
+  if (session.FramesDropped()) return session.Fail("a frame could not be written", kToolRefused);
+  out << "ok reset\n";
+  return kToolOk;
+}
+
+}  // namespace
+
+int DeviceUsage(std::ostream& err) {
+  err << "zek-tool: bad arguments; see zek-tool --help\n";
+  return kToolBadInput;
+}
+
+int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend& backend,
+                     std::ostream& out, std::ostream& err) {
+  const std::optional<DeviceOptions> options = ParseDeviceOptions(args);
+  if (!options) return DeviceUsage(err);
+  const std::string& word = options->command[0];
+  if (word == "devices") return RunDevicesCommand(backend, *options, out, err);
+  if (word == "status" || word == "config") return RunQuery(backend, *options, out, err);
+  if (word == "reset") return RunReset(backend, *options, out, err);
+  if (word == "script") return RunScriptCommand(backend, *options, out, err);
+  if (word == "set") return RunSettingCommand(backend, *options, out, err);
+  return RunInputCommand(backend, *options, out, err);
+}
+
+}  // namespace zek

@@ -1,0 +1,32 @@
+// zek-tool's device commands: devices, status, config, script write/run/stop/
+// restore/autorun, the input commands and the settings, on the panel's engine.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "tools/device_options.h"
+#include "tools/device_session.h"
+#include "tools/tool_backend.h"
+
+namespace zek {
+
+// args: everything after the program name (options, then the command).
+int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend& backend,
+                     std::ostream& out, std::ostream& err);
+
+// The families, each on an opened, admitted session (options.command[0] is the word).
+int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                      std::ostream& out, std::ostream& err);
+int RunScriptCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                     std::ostream& out, std::ostream& err);
+int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                    std::ostream& out, std::ostream& err);
+int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                      std::ostream& out, std::ostream& err);
+
+// "zek-tool: bad arguments; see zek-tool --help", exit 2.
+int DeviceUsage(std::ostream& err);
+
+}  // namespace zek

@@ -1,0 +1,35 @@
+// The options of zek-tool's device commands, which stand before the command:
+//   --serial S      the device with serial number S
+//   --slot N        slot 0, 1 or 2 for input commands (default: every slot)
+//   --timeout MS    how long to wait for each answer, admission included
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/tool_backend.h"
+
+namespace zek {
+
+struct DeviceOptions {
+  std::optional<std::string> serial;
+  std::int32_t slot = -1;  // every slot, as the panel's device node sends
+  ToolWaits waits;
+  std::vector<std::string> command;  // the command word and its arguments
+};
+
+// nullopt for an unknown option, a missing or bad value, or no command.
+std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> args);
+
+// Whether the arguments name a device command (options included).
+bool IsDeviceCommand(std::span<const std::string> args);
+
+// A decimal or 0x-prefixed hexadecimal integer within [low, high].
+std::optional<std::int32_t> ParseToolInteger(const std::string& text, std::int32_t low,
+                                             std::int32_t high);
+
+}  // namespace zek

@@ -1,0 +1,147 @@
+#include "tools/device_session.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "core/senders.h"
+#include "protocol/messages.h"
+#include "tools/zek_tool.h"
+
+namespace zek {
+namespace {
+
+// Admission asks again this often while it waits, as the panel's poll would.
+constexpr std::chrono::milliseconds kAuthRetryInterval{1000};
+
+THIDDeviceList OnlySerial(const THIDDeviceList& all, const std::string& serial) {
+  THIDDeviceList chosen;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(chosen),
+               [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString == serial; });
+  return chosen;
+}
+
+}  // namespace
+
+DeviceSession::DeviceSession(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                             std::ostream& err)
+    : backend_(backend), options_(options), err_(err) {}
+
+int DeviceSession::Fail(std::string_view cause, int code) {
+  err_ << "zek-tool: device " << serial_ << ": " << cause << '\n';
+  return code;
+}
+
+int DeviceSession::FailOpen(std::string_view cause) {
+  err_ << "zek-tool: " << cause << '\n';
+  return kToolBadInput;
+}
+
+bool DeviceSession::Gone() const {
+  return engine_->Engine().IndexOf(entry_.get()) < 0;
+}
+
+int DeviceSession::Open() {
+  if (!backend_.enumerate || !backend_.makePort) return FailOpen("this build reaches no devices");
+  const THIDDeviceList all = backend_.enumerate();
+  if (all.empty()) return FailOpen("no device found");
+  THIDdeviceInfo chosen;
+  if (options_.serial) {
+    const THIDDeviceList matching = OnlySerial(all, *options_.serial);
+    if (matching.empty()) return FailOpen("no device with serial " + *options_.serial);
+    chosen = matching.front();
+  } else if (all.size() > 1) {
+    err_ << "zek-tool: " << all.size() << " devices found; choose one with --serial:\n";
+    for (const THIDdeviceInfo& d : all)
+      err_ << "device " << d.SerialNumberString << ' ' << d.SymLink << '\n';
+    return kToolBadInput;
+  } else {
+    chosen = all.front();
+  }
+  serial_ = chosen.SerialNumberString;
+  path_ = chosen.SymLink;
+  if (backend_.checkAccess) {
+    if (const std::optional<std::string> denied = backend_.checkAccess(path_)) {
+      return Fail(*denied, kToolBadInput);
+    }
+  }
+
+  engine_ =
+      std::make_unique<ToolEngine>(backend_, [enumerate = backend_.enumerate, serial = serial_] {
+        return OnlySerial(enumerate(), serial);
+      });
+  openMark_ = engine_->Log().Mark();
+  engine_->Start();
+  entry_ = engine_->Engine().EntryAt(0);
+  if (!entry_) return Fail("was unplugged", kToolRefused);
+  Engine().SetCurSub(options_.slot);
+
+  const auto deadline = ToolLoop::Clock::now() + options_.waits.admission;
+  const auto decided = [this] { return Gone() || entry_->admitted || !entry_->thread; };
+  while (!engine_->Loop().RunUntil(
+      decided, std::min(deadline, ToolLoop::Clock::now() + kAuthRetryInterval))) {
+    if (ToolLoop::Clock::now() >= deadline) {
+      return Fail("did not answer the authentication request within " +
+                      std::to_string(options_.waits.admission.count()) + " ms",
+                  kToolRefused);
+    }
+    CmdQueryAuth(entry_.get());
+  }
+  if (Gone()) return Fail("was unplugged", kToolRefused);
+  if (!entry_->admitted)
+    return Fail("refused: its authentication answer failed the check", kToolRefused);
+  droppedBefore_ = engine_->Log().DroppedFrames(path_);
+  // Admission asked for both: once they are applied, no answer to it can be taken
+  // for the answer to a command, and the entry holds the device's own values.
+  if (!AwaitApplied(kMsgStatus) || !AwaitApplied(kMsgConfig)) return kToolRefused;
+  return kToolOk;
+}
+
+int DeviceSession::Diagnose() {
+  // Without a hot-plug monitor the table may not know yet: look again.
+  if (!Gone()) Engine().ReconcileDevices();
+  if (Gone() || !entry_->thread) return Fail("was unplugged", kToolRefused);
+  if (FramesDropped()) return Fail("a frame could not be written", kToolRefused);
+  return Fail("no answer within " + std::to_string(options_.waits.answer.count()) + " ms",
+              kToolRefused);
+}
+
+std::optional<THIDbuffer> DeviceSession::Ask(const std::function<void()>& send, std::uint8_t code) {
+  const std::uint64_t mark = engine_->Log().Mark();
+  send();
+  std::optional<THIDbuffer> answer;
+  const bool answered = engine_->Loop().RunFor(
+      [&] {
+        answer = engine_->Log().FindPosted(path_, code, mark);
+        return answer.has_value() || Gone();
+      },
+      options_.waits.answer);
+  if (!answered || !answer) {
+    Diagnose();
+    return std::nullopt;
+  }
+  // Posted means queued: one more drain and the engine has applied it.
+  engine_->Loop().Dispatcher()->RunPending();
+  return answer;
+}
+
+bool DeviceSession::AwaitApplied(std::uint8_t code) {
+  const bool applied = engine_->Loop().RunFor(
+      [&] { return Gone() || engine_->Log().FindPosted(path_, code, openMark_).has_value(); },
+      options_.waits.answer);
+  engine_->Loop().Dispatcher()->RunPending();
+  if (applied && !Gone()) return true;
+  Diagnose();
+  return false;
+}
+
+bool DeviceSession::FramesDropped() const {
+  return engine_->Log().DroppedFrames(path_) > droppedBefore_;
+}
+
+int DeviceSession::Confirm() {
+  if (!Ask([this] { CmdQueryStatus(entry_.get()); }, kMsgStatus)) return kToolRefused;
+  if (FramesDropped()) return Fail("a frame could not be written", kToolRefused);
+  return kToolOk;
+}
+
+}  // namespace zek

@@ -1,0 +1,100 @@
+// devices: every matching device with its admission and, once admitted, the slot
+// states of its first status answer.
+#include <algorithm>
+#include <ostream>
+
+#include "core/senders.h"
+#include "protocol/messages.h"
+#include "tools/device_commands.h"
+#include "tools/zek_tool.h"
+
+namespace zek {
+namespace {
+
+constexpr std::chrono::milliseconds kAuthRetryInterval{1000};
+
+struct Listed {
+  THIDdeviceInfo info;
+  std::shared_ptr<TDevPara> entry;
+  std::optional<std::string> denied;
+};
+
+std::string_view SlotState(const TStatusMessage& status, int k) {
+  if (status.secured[k]) return "connected";
+  if (status.connected[k]) return "connecting";
+  return "idle";
+}
+
+}  // namespace
+
+int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                      std::ostream& out, std::ostream& err) {
+  if (options.command.size() != 1) return DeviceUsage(err);
+  if (!backend.enumerate || !backend.makePort) {
+    err << "zek-tool: this build reaches no devices\n";
+    return kToolBadInput;
+  }
+  const DeviceEnumerator enumerate =
+      options.serial ? DeviceEnumerator([enumerate = backend.enumerate, serial = *options.serial] {
+        THIDDeviceList list = enumerate();
+        std::erase_if(
+            list, [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString != serial; });
+        return list;
+      })
+                     : backend.enumerate;
+  ToolEngine tool(backend, enumerate);
+  const std::uint64_t mark = tool.Log().Mark();
+  tool.Start();
+  DeviceEngine& engine = tool.Engine();
+  if (engine.Count() == 0) {
+    err << "zek-tool: no device found\n";
+    return kToolBadInput;
+  }
+  std::vector<Listed> listed;
+  for (int i = 0; i < engine.Count(); ++i) {
+    Listed l{engine.HIDDeviceList()[static_cast<std::size_t>(i)], engine.EntryAt(i), std::nullopt};
+    if (backend.checkAccess) l.denied = backend.checkAccess(l.info.SymLink);
+    listed.push_back(std::move(l));
+  }
+
+  const auto gone = [&engine](const Listed& l) { return engine.IndexOf(l.entry.get()) < 0; };
+  const auto status_of = [&tool, mark](const Listed& l) {
+    return tool.Log().FindPosted(l.info.SymLink, kMsgStatus, mark);
+  };
+  const auto decided = [&](const Listed& l) {
+    if (l.denied || gone(l) || !l.entry->thread) return true;
+    return l.entry->admitted && status_of(l).has_value();
+  };
+  const auto deadline = ToolLoop::Clock::now() + options.waits.admission + options.waits.answer;
+  while (!tool.Loop().RunUntil([&] { return std::all_of(listed.begin(), listed.end(), decided); },
+                               std::min(deadline, ToolLoop::Clock::now() + kAuthRetryInterval))) {
+    if (ToolLoop::Clock::now() >= deadline) break;
+    for (const Listed& l : listed) {
+      if (!gone(l) && !l.entry->admitted) CmdQueryAuth(l.entry.get());
+    }
+  }
+
+  int exit_code = kToolOk;
+  for (const Listed& l : listed) {
+    out << "device " << l.info.SerialNumberString << ' ' << l.info.SymLink << ' ';
+    if (l.denied) {
+      out << "denied\n";
+      err << "zek-tool: device " << l.info.SerialNumberString << ": " << *l.denied << '\n';
+      exit_code = kToolBadInput;
+    } else if (gone(l)) {
+      out << "unplugged\n";
+    } else if (l.entry->admitted) {
+      out << "admitted";
+      if (const auto status = status_of(l)) {
+        const TStatusMessage decoded = DecodeStatus(*status);
+        for (int k = 0; k < decoded.subs; ++k) out << " slot" << k << '=' << SlotState(decoded, k);
+      }
+      out << '\n';
+    } else {
+      out << (l.entry->thread ? "silent\n" : "refused\n");
+    }
+  }
+  return exit_code;
+}
+
+}  // namespace zek

@@ -1,0 +1,196 @@
+// key, type, click, move, wheel, media: input reports built by the panel's
+// EmulHid and sent to the chosen slot, always ending with everything released.
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/senders.h"
+#include "emulhid/emul_hid.h"
+#include "tools/device_commands.h"
+#include "tools/us_layout.h"
+#include "tools/zek_tool.h"
+
+namespace zek {
+namespace {
+
+// The largest move or wheel turn one command accepts; reports carry at most
+// MouseMaxXY (MouseMaxWheel) each, so a long one is sent in steps.
+constexpr std::int32_t kMaxMoveTotal = 32767;
+constexpr std::int32_t kMaxConsumerUsage = 0xFFFF;
+
+// What to send, decided before the device is opened so that bad input sends nothing.
+struct InputPlan {
+  std::vector<std::int32_t> keys;  // key: pressed in order, released in reverse
+  std::string text;                // type
+  std::int32_t button = 0;         // click
+  std::int32_t dx = 0, dy = 0;     // move
+  std::int32_t wheel = 0;          // wheel
+  std::int32_t consumer = 0;       // media
+};
+
+class InputSender {
+ public:
+  InputSender(DeviceSession& session)
+      : device_(session.Device()), slot_(session.Engine().CurSub()) {}
+
+  void Send(int kind) { SendHidReport(device_, hid_, kind, slot_); }
+
+  void Keys(const std::vector<std::int32_t>& keys) {
+    for (std::int32_t usage : keys) {
+      hid_.KeyAdd(usage);
+      Send(kReportKeyboard);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+      hid_.KeyRemove(*it);
+      Send(kReportKeyboard);
+    }
+    ReleaseKeys();
+  }
+
+  void Type(const std::string& text) {
+    for (char c : text) {
+      const UsKeyStroke stroke = *UsKeyStrokeOf(c);
+      if (stroke.shift) hid_.KeyAdd(kUsageLeftShift);
+      hid_.KeyAdd(stroke.usage);
+      Send(kReportKeyboard);
+      ReleaseKeys();
+    }
+  }
+
+  void Click(std::int32_t button) {
+    hid_.MouseSet(button, 1);
+    Send(kReportMouse);
+    hid_.MouseSet(button, 0);
+    Send(kReportMouse);
+  }
+
+  // Steps of at most `step` until total is sent.
+  void Relative(std::int32_t usage, std::int32_t total, std::int32_t step) {
+    while (total != 0) {
+      const std::int32_t part = total > 0 ? std::min(total, step) : std::max(total, -step);
+      hid_.MouseSet(usage, part);
+      Send(kReportMouse);
+      total -= part;
+    }
+  }
+
+  void Move(std::int32_t dx, std::int32_t dy) {
+    while (dx != 0 || dy != 0) {
+      const std::int32_t px = dx > 0 ? std::min(dx, MouseMaxXY) : std::max(dx, -MouseMaxXY);
+      const std::int32_t py = dy > 0 ? std::min(dy, MouseMaxXY) : std::max(dy, -MouseMaxXY);
+      hid_.MouseSet(kUsageX, px);
+      hid_.MouseSet(kUsageY, py);
+      Send(kReportMouse);
+      dx -= px;
+      dy -= py;
+    }
+  }
+
+  void Media(std::int32_t usage) {
+    hid_.SetConsumer(usage);
+    Send(kReportConsumer);
+    hid_.SetConsumer(0);
+    Send(kReportConsumer);
+  }
+
+ private:
+  // The key table never reuses its holes: cleared once nothing is held.
+  void ReleaseKeys() {
+    hid_.KeyClear();
+    Send(kReportKeyboard);
+  }
+
+  TDevPara* device_;
+  std::int32_t slot_;
+  EmulHid hid_;
+};
+
+std::optional<std::int32_t> ButtonOf(const std::string& name) {
+  if (name == "left") return kUsageButtonLeft;
+  if (name == "right") return kUsageButtonRight;
+  if (name == "middle") return kUsageButtonMiddle;
+  return std::nullopt;
+}
+
+// Refuses the input before anything is sent; prints the reason. nullopt: refused.
+std::optional<InputPlan> PlanInput(const std::vector<std::string>& c, std::ostream& err) {
+  InputPlan plan;
+  const std::string& word = c[0];
+  const auto bad = [&err]() -> std::optional<InputPlan> {
+    DeviceUsage(err);
+    return std::nullopt;
+  };
+  if (word == "key") {
+    if (c.size() < 2) return bad();
+    for (std::size_t i = 1; i < c.size(); ++i) {
+      const auto usage = ParseToolInteger(c[i], kUsageFirstKey, kUsageRightGui);
+      if (!usage) {
+        err << "zek-tool: not a key usage (" << kUsageFirstKey << " … " << kUsageRightGui
+            << "): " << c[i] << '\n';
+        return std::nullopt;
+      }
+      plan.keys.push_back(*usage);
+    }
+  } else if (word == "type") {
+    if (c.size() != 2) return bad();
+    for (char ch : c[1]) {
+      if (!UsKeyStrokeOf(ch)) {
+        err << "zek-tool: cannot type byte " << static_cast<int>(static_cast<unsigned char>(ch))
+            << ": only printable ASCII on a US layout\n";
+        return std::nullopt;
+      }
+    }
+    plan.text = c[1];
+  } else if (word == "click") {
+    if (c.size() != 2 || !ButtonOf(c[1])) return bad();
+    plan.button = *ButtonOf(c[1]);
+  } else if (word == "move") {
+    if (c.size() != 3) return bad();
+    const auto dx = ParseToolInteger(c[1], -kMaxMoveTotal, kMaxMoveTotal);
+    const auto dy = ParseToolInteger(c[2], -kMaxMoveTotal, kMaxMoveTotal);
+    if (!dx || !dy) return bad();
+    plan.dx = *dx;
+    plan.dy = *dy;
+  } else if (word == "wheel") {
+    const auto n =
+        c.size() == 2 ? ParseToolInteger(c[1], -kMaxMoveTotal, kMaxMoveTotal) : std::nullopt;
+    if (!n) return bad();
+    plan.wheel = *n;
+  } else if (word == "media") {
+    const auto usage = c.size() == 2 ? ParseToolInteger(c[1], 1, kMaxConsumerUsage) : std::nullopt;
+    if (!usage) return bad();
+    plan.consumer = *usage;
+  } else {
+    return bad();
+  }
+  return plan;
+}
+
+void SendPlan(const std::string& word, const InputPlan& plan, InputSender& sender) {
+  if (word == "key") sender.Keys(plan.keys);
+  if (word == "type") sender.Type(plan.text);
+  if (word == "click") sender.Click(plan.button);
+  if (word == "move") sender.Move(plan.dx, plan.dy);
+  if (word == "wheel") sender.Relative(kUsageWheel, plan.wheel, MouseMaxWheel);
+  if (word == "media") sender.Media(plan.consumer);
+}
+
+}  // namespace
+
+int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                    std::ostream& out, std::ostream& err) {
+  const std::optional<InputPlan> plan = PlanInput(options.command, err);
+  if (!plan) return kToolBadInput;
+  DeviceSession session(backend, options, err);
+  if (const int opened = session.Open(); opened != kToolOk) return opened;
+  InputSender sender(session);
+  SendPlan(options.command[0], *plan, sender);
+  if (const int confirmed = session.Confirm(); confirmed != kToolOk) return confirmed;
+  out << "ok";
+  for (const std::string& part : options.command) out << ' ' << part;
+  out << '\n';
+  return kToolOk;
+}
+
+}  // namespace zek
