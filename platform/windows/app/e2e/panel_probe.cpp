@@ -9,6 +9,10 @@
 //   zek-e2e-probe show-page <index>           clicks that page's tab
 //   zek-e2e-probe click-control <id>          clicks a control's centre
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
+//   zek-e2e-probe serve                       prints "ready", then runs one command per
+//                                             line of stdin, each answer ending in
+//                                             "status N" (N: the exit status below)
+// Serving spares the end-to-end run a Wine process start per command.
 //
 // Exit status: 0 done, 1 no panel window, 2 no such node or control, 3 usage.
 #include <windows.h>
@@ -18,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,12 +243,27 @@ int Run(const std::vector<std::string>& args) {
   return kExitUsage;
 }
 
+int Serve() {
+  std::printf("ready\n");
+  std::fflush(stdout);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    std::printf("status %d\n", Run(args));
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  const int status = Run(args);
+  const int status = args.size() == 1 && args[0] == "serve" ? Serve() : Run(args);
   std::fflush(stdout);
   return status;
 }
