@@ -56,6 +56,7 @@ bool UhidPresenter::Plug() {
   }
   stop_ = false;
   kernelThread_ = std::thread([this] { KernelLoop(); });
+  frameThread_ = std::thread([this] { FrameLoop(); });
   deviceThread_ = std::thread([this] { DeviceLoop(); });
   log_.Write(EventLine(log_.Ms(), Serial(), "plugged"));
   return true;
@@ -66,7 +67,13 @@ void UhidPresenter::Unplug() {
   stop_ = true;
   connection_->Close();
   kernelThread_.join();
+  {
+    std::lock_guard lock(outputMutex_);
+    outputReady_.notify_all();
+  }
+  frameThread_.join();
   deviceThread_.join();
+  outputs_.clear();
   Send(EncodeDestroy());
   close(fd_);
   fd_ = -1;
@@ -90,9 +97,12 @@ void UhidPresenter::KernelLoop() {
     UhidReceived event;
     if (!DecodeEvent(std::span(buffer.data(), static_cast<std::size_t>(count)), event)) continue;
     switch (event.type) {
-      case UhidEventType::Output:
-        HandleOutput(event);
+      case UhidEventType::Output: {
+        std::lock_guard lock(outputMutex_);
+        outputs_.push_back(std::move(event.data));
+        outputReady_.notify_one();
         break;
+      }
       case UhidEventType::Open:
         log_.Write(EventLine(log_.Ms(), Serial(), "opened"));
         break;
@@ -112,9 +122,22 @@ void UhidPresenter::KernelLoop() {
   }
 }
 
-void UhidPresenter::HandleOutput(const UhidReceived& event) {
-  log_.Write(FrameLine(log_.Ms(), Serial(), event.data));
-  const std::optional<THIDreport> frame = FrameOfOutputReport(event.data);
+void UhidPresenter::FrameLoop() {
+  std::unique_lock lock(outputMutex_);
+  while (true) {
+    outputReady_.wait(lock, [this] { return stop_ || !outputs_.empty(); });
+    if (outputs_.empty()) return;  // stopping, and every report handled
+    const std::vector<std::uint8_t> report = std::move(outputs_.front());
+    outputs_.pop_front();
+    lock.unlock();
+    HandleOutput(report);
+    lock.lock();
+  }
+}
+
+void UhidPresenter::HandleOutput(const std::vector<std::uint8_t>& report) {
+  log_.Write(FrameLine(log_.Ms(), Serial(), report));
+  const std::optional<THIDreport> frame = FrameOfOutputReport(report);
   if (!frame) return;
   device_->Write(*connection_, *frame, kWriteLimit);
   const std::uint8_t code = (*frame)[kFrameCodeOffset];

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "sim/sim_device.h"
 #include "sim/sim_hid_api.h"
@@ -33,8 +36,9 @@ class UhidPresenter {
 
  private:
   void KernelLoop();  // events from the kernel
+  void FrameLoop();   // output reports, handed over by KernelLoop, to the device
   void DeviceLoop();  // the device's messages to the kernel
-  void HandleOutput(const UhidReceived& event);
+  void HandleOutput(const std::vector<std::uint8_t>& report);
   bool Send(const UhidEvent& event);
 
   const std::shared_ptr<SimDevice> device_;
@@ -45,7 +49,14 @@ class UhidPresenter {
   std::mutex writeMutex_;
   std::atomic<bool> stop_{false};
   std::thread kernelThread_;
+  std::thread frameThread_;
   std::thread deviceThread_;
+  // The kernel keeps few events for a reader and drops output reports beyond them
+  // (a real device would hold the host back instead), so KernelLoop only reads and
+  // queues them here, and FrameLoop does the slow part: logging and the device.
+  std::mutex outputMutex_;
+  std::condition_variable outputReady_;
+  std::deque<std::vector<std::uint8_t>> outputs_;
 };
 
 }  // namespace zek::sim::uhid

@@ -71,6 +71,15 @@ HidFigures MeasureHidFigures(HidPort& port, const std::string& path, int round_t
     }
     times.push_back(Us(Clock::now() - start));
   }
+  std::sort(times.begin(), times.end());
+  figures.roundTrips = round_trips;
+  if (!times.empty()) {
+    double sum = 0;
+    for (const double t : times) sum += t;
+    figures.roundTripMeanUs = sum / static_cast<double>(times.size());
+    figures.roundTripMedianUs = times[times.size() / 2];
+    figures.roundTripMaxUs = times.back();
+  }
   const std::vector<TFrame> frames = LargestScriptFrames();
   double script_total_ms = 0;
   for (int i = 0; i < script_writes; ++i) {
@@ -88,15 +97,6 @@ HidFigures MeasureHidFigures(HidPort& port, const std::string& path, int round_t
     script_total_ms += Us(Clock::now() - start) / 1000.0;
   }
   port.Close();
-  std::sort(times.begin(), times.end());
-  figures.roundTrips = round_trips;
-  if (!times.empty()) {
-    double sum = 0;
-    for (const double t : times) sum += t;
-    figures.roundTripMeanUs = sum / static_cast<double>(times.size());
-    figures.roundTripMedianUs = times[times.size() / 2];
-    figures.roundTripMaxUs = times.back();
-  }
   figures.scriptWrites = script_writes;
   figures.scriptFrames = static_cast<int>(frames.size());
   if (script_writes > 0) figures.scriptWriteMeanMs = script_total_ms / script_writes;
@@ -104,7 +104,7 @@ HidFigures MeasureHidFigures(HidPort& port, const std::string& path, int round_t
 }
 
 std::string FiguresLine(const std::string& stack, const HidFigures& figures) {
-  if (!figures.error.empty()) return stack + " error: " + figures.error;
+  if (!figures.error.empty() && figures.roundTrips == 0) return stack + " error: " + figures.error;
   char line[256];
   std::snprintf(line, sizeof line,
                 " round_trip_us mean=%.1f median=%.1f max=%.1f n=%d"
@@ -112,7 +112,9 @@ std::string FiguresLine(const std::string& stack, const HidFigures& figures) {
                 figures.roundTripMeanUs, figures.roundTripMedianUs, figures.roundTripMaxUs,
                 figures.roundTrips, figures.scriptWriteMeanMs, figures.scriptFrames,
                 figures.scriptWrites);
-  return stack + line;
+  std::string text = stack + line;
+  if (!figures.error.empty()) text += " error: " + figures.error;
+  return text;
 }
 
 }  // namespace zek::figures
