@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kAnswerLimit{2000};
+// hidraw hands the frames to the kernel at once, so the answer waits for the
+// device to have taken all 128 of them.
+constexpr std::chrono::milliseconds kScriptAnswerLimit{30000};
 constexpr std::chrono::milliseconds kWriteLimit{1000};
 constexpr std::size_t kMessageCodeInReport = 1 + kMsgCodeOffset;  // after the report ID
 
@@ -26,11 +29,11 @@ class NoBoxes final : public MessageBoxes {
 };
 
 // Reads until a message of `code` arrives; false when none does within the limit.
-bool ReadUntil(HidPort& port, std::uint8_t code) {
-  const auto give_up = Clock::now() + kAnswerLimit;
+bool ReadUntil(HidPort& port, std::uint8_t code, std::chrono::milliseconds limit = kAnswerLimit) {
+  const auto give_up = Clock::now() + limit;
   while (Clock::now() < give_up) {
     THIDreport report{};
-    if (port.Read(report, kReportSize, kAnswerLimit) && report[kMessageCodeInReport] == code) {
+    if (port.Read(report, kReportSize, limit) && report[kMessageCodeInReport] == code) {
       return true;
     }
   }
@@ -90,7 +93,7 @@ HidFigures MeasureHidFigures(HidPort& port, const std::string& path, int round_t
         return figures;
       }
     }
-    if (!ReadUntil(port, kMsgScriptWritten)) {
+    if (!ReadUntil(port, kMsgScriptWritten, kScriptAnswerLimit)) {
       figures.error = "no MsgScriptWritten";
       return figures;
     }

@@ -31,7 +31,9 @@
 
 namespace {
 
-constexpr UINT kSendLimitMs = 5000;
+// Generous, and without SMTO_ABORTIFHUNG: a loaded emulated guest can leave the
+// panel's thread too busy for Wine's five-second "hung" test.
+constexpr UINT kSendLimitMs = 20000;
 constexpr int kTextCapacity = 512;
 constexpr int kExitNoWindow = 1;
 constexpr int kExitNotFound = 2;
@@ -49,8 +51,7 @@ std::string Utf8(const std::wstring& text) {
 
 LRESULT Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendLimitMs,
-                           &result)) {
+  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendLimitMs, &result)) {
     return 0;
   }
   return static_cast<LRESULT>(result);
