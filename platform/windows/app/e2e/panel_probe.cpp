@@ -122,7 +122,10 @@ struct Node {
 std::vector<Node> ReadTree(HWND tree) {
   std::vector<Node> nodes;
   RemoteBlock block(tree, sizeof(TVITEMW) + kTextCapacity * sizeof(wchar_t));
-  if (!block.Ok()) return nodes;
+  if (!block.Ok()) {
+    std::printf("error: no memory in the panel's process (%lu)\n", GetLastError());
+    return nodes;
+  }
   const auto visit = [&](auto& self, HTREEITEM item, int depth) -> void {
     for (; item != nullptr;
          item = reinterpret_cast<HTREEITEM>(
@@ -194,6 +197,7 @@ int Run(const std::vector<std::string>& args) {
   const std::string& verb = args[0];
   if (verb == "tree" && args.size() == 1) {
     if (tree == nullptr) return kExitNotFound;
+    if (Send(tree, TVM_GETCOUNT, 0, 0) == 0) std::printf("error: the tree answers no count\n");
     for (const Node& node : ReadTree(tree)) {
       std::printf("%d %d %s\n", node.depth, node.selected ? 1 : 0, node.text.c_str());
     }
