@@ -29,6 +29,7 @@ int RunPanelProgram(const DeviceSource& devices,
   PanelController controller(
       window, window.status_timer(),
       PanelSeams{.engine = DeviceEngineSeams{.hidApi = devices.api,
+                                             .enumerateDevices = {},
                                              .makePort = devices.makePort,
                                              .clock = nullptr,
                                              .raiseThreadPriority = RaiseToTimeCritical,

@@ -123,6 +123,7 @@ void ProgramTest::Open() {
   controller_ = std::make_unique<PanelController>(
       *window_, window_->status_timer(),
       PanelSeams{.engine = DeviceEngineSeams{.hidApi = sim::SimHidApi(),
+                                             .enumerateDevices = {},
                                              .makePort = sim::MakeSimHidPortFactory(),
                                              .clock = nullptr,
                                              .raiseThreadPriority = RaiseToTimeCritical,

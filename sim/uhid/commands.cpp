@@ -1,0 +1,84 @@
+#include "sim/uhid/commands.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace zek::sim::uhid {
+
+namespace {
+
+constexpr std::string_view kCounterfeitSuffix = ":counterfeit";
+// Identity numbers make the serial's four digits.
+constexpr int kMaxDeviceNumber = 9999;
+
+std::optional<int> DeviceNumber(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (number < 1 || number > kMaxDeviceNumber) return std::nullopt;
+  return number;
+}
+
+std::optional<DeviceOption> ParseDevice(std::string_view text) {
+  DeviceOption device;
+  if (text.ends_with(kCounterfeitSuffix)) {
+    device.counterfeit = true;
+    text.remove_suffix(kCounterfeitSuffix.size());
+  }
+  const std::optional<int> number = DeviceNumber(text);
+  if (!number) return std::nullopt;
+  device.number = *number;
+  return device;
+}
+
+}  // namespace
+
+std::optional<ProgramOptions> ParseOptions(const std::vector<std::string>& args,
+                                           std::string& error) {
+  ProgramOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (i + 1 >= args.size() || (arg != "--log" && arg != "--device")) {
+      error = "unknown or incomplete option: " + arg;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--log") {
+      options.logPath = value;
+      continue;
+    }
+    const std::optional<DeviceOption> device = ParseDevice(value);
+    if (!device) {
+      error = "malformed device: " + value;
+      return std::nullopt;
+    }
+    for (const DeviceOption& other : options.devices) {
+      if (other.number == device->number) {
+        error = "device given twice: " + value;
+        return std::nullopt;
+      }
+    }
+    options.devices.push_back(*device);
+  }
+  if (options.logPath.empty() || options.devices.empty()) {
+    error = "usage: zek-sim-uhid --log FILE --device N[:counterfeit] ...";
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::optional<ControlCommand> ParseControl(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::string verb;
+  std::string argument;
+  std::string extra;
+  in >> verb >> argument >> extra;
+  if (!extra.empty()) return std::nullopt;
+  if (verb == "quit" && argument.empty()) return ControlCommand{ControlVerb::Quit, 0};
+  if (verb != "plug" && verb != "unplug") return std::nullopt;
+  const std::optional<int> number = DeviceNumber(argument);
+  if (!number) return std::nullopt;
+  return ControlCommand{verb == "plug" ? ControlVerb::Plug : ControlVerb::Unplug, *number};
+}
+
+}  // namespace zek::sim::uhid

@@ -1,0 +1,40 @@
+// The program's command line and its control commands, one per line on stdin:
+//   unplug <n>   destroy device n's kernel device (UHID_DESTROY)
+//   plug <n>     create it again (UHID_CREATE2); the device keeps its state
+//   quit         unplug every device and end
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zek::sim::uhid {
+
+// --device <n>[:counterfeit]: identity number n, optionally answering
+// authentication with the wrong text.
+struct DeviceOption {
+  int number = 0;
+  bool counterfeit = false;
+};
+
+struct ProgramOptions {
+  std::string logPath;
+  std::vector<DeviceOption> devices;
+};
+
+// argv without the program name. nullopt with `error` set when malformed.
+std::optional<ProgramOptions> ParseOptions(const std::vector<std::string>& args,
+                                           std::string& error);
+
+enum class ControlVerb { Plug, Unplug, Quit };
+
+struct ControlCommand {
+  ControlVerb verb{};
+  int number = 0;  // Plug, Unplug
+};
+
+// nullopt for anything else (blank lines included).
+std::optional<ControlCommand> ParseControl(std::string_view line);
+
+}  // namespace zek::sim::uhid

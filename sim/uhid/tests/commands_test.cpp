@@ -1,0 +1,70 @@
+#include "sim/uhid/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace zek::sim::uhid {
+namespace {
+
+TEST(CommandsTest, ParsesLogAndDevices) {
+  std::string error;
+  const auto options =
+      ParseOptions({"--log", "/tmp/l", "--device", "1", "--device", "3:counterfeit"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->logPath, "/tmp/l");
+  ASSERT_EQ(options->devices.size(), 2u);
+  EXPECT_EQ(options->devices[0].number, 1);
+  EXPECT_FALSE(options->devices[0].counterfeit);
+  EXPECT_EQ(options->devices[1].number, 3);
+  EXPECT_TRUE(options->devices[1].counterfeit);
+}
+
+TEST(CommandsTest, RefusesMalformedOptions) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--log", "/tmp/l"},                                    // no device
+      {"--device", "1"},                                      // no log
+      {"--log", "/tmp/l", "--device"},                        // value missing
+      {"--log", "/tmp/l", "--device", "0"},                   // numbers start at 1
+      {"--log", "/tmp/l", "--device", "10000"},               // four digits at most
+      {"--log", "/tmp/l", "--device", "2:fake"},              // unknown mode
+      {"--log", "/tmp/l", "--device", "2", "--device", "2"},  // twice
+      {"--log", "/tmp/l", "--device", "1", "--fast", "1"},    // unknown option
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string error;
+    EXPECT_FALSE(ParseOptions(cases[i], error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(CommandsTest, ControlLines) {
+  struct Case {
+    const char* line;
+    std::optional<ControlVerb> verb;
+    int number;
+  };
+  const Case cases[] = {
+      {"unplug 2", ControlVerb::Unplug, 2},
+      {"plug 12", ControlVerb::Plug, 12},
+      {"quit", ControlVerb::Quit, 0},
+      {"  plug   1  ", ControlVerb::Plug, 1},
+      {"", std::nullopt, 0},
+      {"plug", std::nullopt, 0},
+      {"plug x", std::nullopt, 0},
+      {"plug 1 2", std::nullopt, 0},
+      {"quit 1", std::nullopt, 0},
+      {"reset 1", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto command = ParseControl(c.line);
+    ASSERT_EQ(command.has_value(), c.verb.has_value());
+    if (!command) continue;
+    EXPECT_EQ(command->verb, *c.verb);
+    EXPECT_EQ(command->number, c.number);
+  }
+}
+
+}  // namespace
+}  // namespace zek::sim::uhid
