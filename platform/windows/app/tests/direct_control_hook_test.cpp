@@ -121,7 +121,14 @@ TEST_P(DirectControlHookTest, AnInjectedKeyGoesToTheHostsOrStaysWithThePc) {
 
   SendKey(kTestKey, false);
   // The hook has run inside SendInput: a swallowed key never went down on the PC.
-  EXPECT_EQ((GetAsyncKeyState(kTestKey.virtual_key) & 0x8000) != 0, !c.to_hosts);
+  // Wine updates the desktop's key state a moment later, so a key the PC does get is
+  // waited for; the sentinel below shows that a swallowed one never arrives.
+  const auto test_key_down = [] { return (GetAsyncKeyState(kTestKey.virtual_key) & 0x8000) != 0; };
+  if (c.to_hosts) {
+    EXPECT_FALSE(test_key_down());
+  } else {
+    EXPECT_TRUE(PumpUntil(test_key_down));
+  }
   SendKey(kTestKey, true);
 
   // CmdHidData to every slot: report ID 0, command 0x1F, length 9, keyboard report
