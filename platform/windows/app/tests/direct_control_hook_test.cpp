@@ -121,13 +121,10 @@ TEST_P(DirectControlHookTest, AnInjectedKeyGoesToTheHostsOrStaysWithThePc) {
 
   SendKey(kTestKey, false);
   // The hook has run inside SendInput: a swallowed key never went down on the PC.
-  // Wine updates the desktop's key state a moment later, so a key the PC does get is
-  // waited for; the sentinel below shows that a swallowed one never arrives.
-  const auto test_key_down = [] { return (GetAsyncKeyState(kTestKey.virtual_key) & 0x8000) != 0; };
+  // Wine updates the desktop's key state for a key the PC does get only now and
+  // then, so that case is proven by the probe's key messages below.
   if (c.to_hosts) {
-    EXPECT_FALSE(test_key_down());
-  } else {
-    EXPECT_TRUE(PumpUntil(test_key_down));
+    EXPECT_EQ(GetAsyncKeyState(kTestKey.virtual_key) & 0x8000, 0);
   }
   SendKey(kTestKey, true);
 
