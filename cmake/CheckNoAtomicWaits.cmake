@@ -3,14 +3,8 @@
 # MinGW's libstdc++ 12 has no futex: its atomic wait checks the value before taking
 # its lock and its notify takes no lock, so a wake-up between the two is lost for
 # good (a test run under Wine hung on it). A mutex and a condition variable do not.
-find_program(GIT git REQUIRED)
-execute_process(COMMAND ${GIT} ls-files -- *.cpp *.h WORKING_DIRECTORY ${SOURCE_DIR}
-                OUTPUT_VARIABLE listed RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
-endif()
-string(REGEX REPLACE "\n$" "" listed "${listed}")
-string(REPLACE "\n" ";" sources "${listed}")
+include(${CMAKE_CURRENT_LIST_DIR}/ListedSources.cmake)
+zek_listed_sources(${SOURCE_DIR} sources)
 # Library types that wait on atomics inside; then, per file, wait and notify
 # called on a name the file declares std::atomic.
 set(forbidden_types "counting_semaphore|binary_semaphore|std::latch|std::barrier|jthread|stop_token|stop_callback|atomic_wait|atomic_notify")
