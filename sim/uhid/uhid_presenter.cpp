@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,11 @@ constexpr std::chrono::milliseconds kReadLimit{100};
 constexpr std::chrono::milliseconds kWriteLimit{1000};
 constexpr std::uint16_t kReportRequestRefused = EIO;
 constexpr std::uint8_t kHidDataSlotMask = 0x0F;
+// The kernel keeps only 32 output reports for a uhid device and drops the rest
+// ("Output queue is full"), while hidraw writes return at once: a writer sending
+// back to back outruns a reader that waits for the scheduler. Real USB paces the
+// writer instead. A real-time reader is woken ahead of the writer.
+constexpr int kKernelReaderPriority = 50;
 
 }  // namespace
 
@@ -88,6 +95,11 @@ bool UhidPresenter::Send(const UhidEvent& event) {
 }
 
 void UhidPresenter::KernelLoop() {
+  const sched_param priority{.sched_priority = kKernelReaderPriority};
+  if (const int refused = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority)) {
+    log_.Write(EventLine(log_.Ms(), Serial(),
+                         std::string("warning: no real-time reader: ") + std::strerror(refused)));
+  }
   UhidEvent buffer{};
   while (!stop_) {
     pollfd poll_fd{.fd = fd_, .events = POLLIN, .revents = 0};

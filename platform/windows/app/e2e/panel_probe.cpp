@@ -3,7 +3,8 @@
 // whose arguments are pointers get memory allocated inside the panel's process.
 // The panel carries no test hook of its own for this.
 //
-//   zek-e2e-probe tree                        one line per node: depth, selected, text
+//   zek-e2e-probe tree                        one line per node: depth, selected, picture
+//                                             index, text
 //   zek-e2e-probe click-node <text>           clicks the first node containing <text>
 //   zek-e2e-probe click-slot <text> <k>       clicks slot node k of that device node
 //   zek-e2e-probe show-page <index>           clicks that page's tab
@@ -115,6 +116,7 @@ struct Node {
   HTREEITEM item;
   int depth;
   bool selected;
+  int image;
   std::string text;
 };
 
@@ -131,7 +133,7 @@ std::vector<Node> ReadTree(HWND tree) {
          item = reinterpret_cast<HTREEITEM>(
              Send(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
       TVITEMW request{};
-      request.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
+      request.mask = TVIF_TEXT | TVIF_STATE | TVIF_IMAGE | TVIF_HANDLE;
       request.hItem = item;
       request.stateMask = TVIS_SELECTED;
       request.pszText = reinterpret_cast<wchar_t*>(block.At(sizeof(TVITEMW)));
@@ -143,7 +145,8 @@ std::vector<Node> ReadTree(HWND tree) {
       block.Read(0, &answer, sizeof answer);
       block.Read(sizeof(TVITEMW), text.data(), kTextCapacity * sizeof(wchar_t));
       text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
-      nodes.push_back({item, depth, (answer.state & TVIS_SELECTED) != 0, Utf8(text)});
+      nodes.push_back(
+          {item, depth, (answer.state & TVIS_SELECTED) != 0, answer.iImage, Utf8(text)});
       self(self,
            reinterpret_cast<HTREEITEM>(
                Send(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
@@ -199,7 +202,8 @@ int Run(const std::vector<std::string>& args) {
     if (tree == nullptr) return kExitNotFound;
     if (Send(tree, TVM_GETCOUNT, 0, 0) == 0) std::printf("error: the tree answers no count\n");
     for (const Node& node : ReadTree(tree)) {
-      std::printf("%d %d %s\n", node.depth, node.selected ? 1 : 0, node.text.c_str());
+      std::printf("%d %d %d %s\n", node.depth, node.selected ? 1 : 0, node.image,
+                  node.text.c_str());
     }
     return 0;
   }
