@@ -32,11 +32,13 @@ void ReportLog::ReadStarting(const std::string& path) {
   bool marked = false;
   {
     std::lock_guard lock(mutex_);
-    for (auto it = messages_.rbegin(); it != messages_.rend() && !it->posted; ++it) {
-      if (it->path == path) {
-        it->posted = true;
-        marked = true;
-      }
+    // Another device's messages interleave with this one's, posted or not: only a
+    // posted message of this path says that everything of it before is posted.
+    for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
+      if (it->path != path) continue;
+      if (it->posted) break;
+      it->posted = true;
+      marked = true;
     }
   }
   if (marked) changed_();

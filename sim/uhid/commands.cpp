@@ -19,6 +19,14 @@ std::optional<int> DeviceNumber(std::string_view text) {
   return number;
 }
 
+std::optional<DeviceFault> FaultNamed(std::string_view name) {
+  if (name == "none") return DeviceFault::None;
+  if (name == "silent") return DeviceFault::Silent;
+  if (name == "counterfeit") return DeviceFault::Counterfeit;
+  if (name == "bad-check") return DeviceFault::BadCheckBytes;
+  return std::nullopt;
+}
+
 std::optional<DeviceOption> ParseDevice(std::string_view text) {
   DeviceOption device;
   if (text.ends_with(kCounterfeitSuffix)) {
@@ -71,13 +79,19 @@ std::optional<ControlCommand> ParseControl(std::string_view line) {
   std::istringstream in{std::string(line)};
   std::string verb;
   std::string argument;
+  std::string fault_name;
   std::string extra;
-  in >> verb >> argument >> extra;
+  in >> verb >> argument >> fault_name >> extra;
   if (!extra.empty()) return std::nullopt;
-  if (verb == "quit" && argument.empty()) return ControlCommand{ControlVerb::Quit, 0};
-  if (verb != "plug" && verb != "unplug") return std::nullopt;
+  if (verb == "quit" && argument.empty()) return ControlCommand{ControlVerb::Quit};
   const std::optional<int> number = DeviceNumber(argument);
   if (!number) return std::nullopt;
+  if (verb == "fault") {
+    const std::optional<DeviceFault> fault = FaultNamed(fault_name);
+    if (!fault) return std::nullopt;
+    return ControlCommand{ControlVerb::Fault, *number, *fault};
+  }
+  if (!fault_name.empty() || (verb != "plug" && verb != "unplug")) return std::nullopt;
   return ControlCommand{verb == "plug" ? ControlVerb::Plug : ControlVerb::Unplug, *number};
 }
 

@@ -1,6 +1,9 @@
 // The program's command line and its control commands, one per line on stdin:
 //   unplug <n>   destroy device n's kernel device (UHID_DESTROY)
 //   plug <n>     create it again (UHID_CREATE2); the device keeps its state
+//   fault <n> <f>  device n misbehaves from now on as f says: none, silent (answers
+//                nothing), counterfeit (wrong authentication text), bad-check
+//                (every message's check byte off)
 //   quit         unplug every device and end
 #pragma once
 
@@ -27,11 +30,14 @@ struct ProgramOptions {
 std::optional<ProgramOptions> ParseOptions(const std::vector<std::string>& args,
                                            std::string& error);
 
-enum class ControlVerb { Plug, Unplug, Quit };
+enum class ControlVerb { Plug, Unplug, Fault, Quit };
+
+enum class DeviceFault { None, Silent, Counterfeit, BadCheckBytes };
 
 struct ControlCommand {
   ControlVerb verb{};
-  int number = 0;  // Plug, Unplug
+  int number = 0;                         // Plug, Unplug, Fault
+  DeviceFault fault = DeviceFault::None;  // Fault
 };
 
 // nullopt for anything else (blank lines included).

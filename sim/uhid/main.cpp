@@ -45,6 +45,20 @@ std::shared_ptr<SimDevice> MakeDevice(const DeviceOption& option) {
   return device;
 }
 
+SimFaults FaultsOf(DeviceFault fault) {
+  switch (fault) {
+    case DeviceFault::Silent:
+      return {.silent = true};
+    case DeviceFault::Counterfeit:
+      return {.auth = AuthFault::Counterfeit};
+    case DeviceFault::BadCheckBytes:
+      return {.badCheckBytes = true};
+    case DeviceFault::None:
+      break;
+  }
+  return {};
+}
+
 // One line from stdin, or nullopt at its end or on a stop signal.
 std::optional<std::string> NextLine() {
   std::string line;
@@ -94,6 +108,8 @@ int main(int argc, char** argv) {
       }
       if (command->verb == ControlVerb::Plug) found->second->Plug();
       if (command->verb == ControlVerb::Unplug) found->second->Unplug();
+      if (command->verb == ControlVerb::Fault)
+        found->second->Device().SetFaults(FaultsOf(command->fault));
     }
     presenters.clear();
     bus.Reset();

@@ -33,6 +33,7 @@ class UhidPresenter {
   void Unplug();
   bool IsPlugged() const { return fd_ >= 0; }
   const std::string& Serial() const { return device_->Identity().serialNumber; }
+  SimDevice& Device() const { return *device_; }
 
  private:
   void KernelLoop();  // events from the kernel

@@ -43,6 +43,7 @@ TEST(CommandsTest, ControlLines) {
     const char* line;
     std::optional<ControlVerb> verb;
     int number;
+    DeviceFault fault = DeviceFault::None;
   };
   const Case cases[] = {
       {"unplug 2", ControlVerb::Unplug, 2},
@@ -55,6 +56,15 @@ TEST(CommandsTest, ControlLines) {
       {"plug 1 2", std::nullopt, 0},
       {"quit 1", std::nullopt, 0},
       {"reset 1", std::nullopt, 0},
+      {"fault 2 silent", ControlVerb::Fault, 2, DeviceFault::Silent},
+      {"fault 1 counterfeit", ControlVerb::Fault, 1, DeviceFault::Counterfeit},
+      {"fault 3 bad-check", ControlVerb::Fault, 3, DeviceFault::BadCheckBytes},
+      {"fault 2 none", ControlVerb::Fault, 2, DeviceFault::None},
+      {"fault 2", std::nullopt, 0},
+      {"fault 2 loud", std::nullopt, 0},
+      {"fault x silent", std::nullopt, 0},
+      {"fault 2 silent 1", std::nullopt, 0},
+      {"unplug 2 silent", std::nullopt, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -63,6 +73,7 @@ TEST(CommandsTest, ControlLines) {
     if (!command) continue;
     EXPECT_EQ(command->verb, *c.verb);
     EXPECT_EQ(command->number, c.number);
+    EXPECT_EQ(command->fault, c.fault);
   }
 }
 
