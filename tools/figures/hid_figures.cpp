@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/message_boxes.h"
+#include "common/texts.h"
 #include "protocol/commands.h"
 #include "protocol/messages.h"
 #include "script/loader.h"
@@ -28,16 +29,28 @@ class NoBoxes final : public MessageBoxes {
   void ShowMessage(std::string_view, std::string_view, BoxIcon) override {}
 };
 
-// Reads until a message of `code` arrives; false when none does within the limit.
-bool ReadUntil(HidPort& port, std::uint8_t code, std::chrono::milliseconds limit = kAnswerLimit) {
+// Reads until a message of `code` arrives; nullopt when none does within the limit.
+std::optional<THIDbuffer> ReadUntil(HidPort& port, std::uint8_t code,
+                                    std::chrono::milliseconds limit = kAnswerLimit) {
   const auto give_up = Clock::now() + limit;
   while (Clock::now() < give_up) {
     THIDreport report{};
     if (port.Read(report, kReportSize, limit) && report[kMessageCodeInReport] == code) {
-      return true;
+      THIDbuffer message{};
+      std::copy(report.begin() + 1, report.end(), message.begin());
+      return message;
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+// The answer of a device that stored every line of the largest script: a write
+// that lost a frame on the way shows in it.
+std::string WholeScriptAnswer() {
+  std::string text(texts::kScriptWrittenPrefix);
+  text += std::to_string(kMaxScriptLines);
+  text += texts::kScriptWrittenSuffix;
+  return text;
 }
 
 double Us(Clock::duration d) {
@@ -93,8 +106,13 @@ HidFigures MeasureHidFigures(HidPort& port, const std::string& path, int round_t
         return figures;
       }
     }
-    if (!ReadUntil(port, kMsgScriptWritten, kScriptAnswerLimit)) {
+    const std::optional<THIDbuffer> answer = ReadUntil(port, kMsgScriptWritten, kScriptAnswerLimit);
+    if (!answer) {
       figures.error = "no MsgScriptWritten";
+      return figures;
+    }
+    if (ScriptWrittenText(*answer) != WholeScriptAnswer()) {
+      figures.error = "frames lost: the device answered " + ScriptWrittenText(*answer);
       return figures;
     }
     script_total_ms += Us(Clock::now() - start) / 1000.0;
