@@ -29,8 +29,11 @@ constexpr std::uint8_t kHidDataSlotMask = 0x0F;
 // The kernel keeps only 32 output reports for a uhid device and drops the rest
 // ("Output queue is full"), while hidraw writes return at once: a writer sending
 // back to back outruns a reader that waits for the scheduler. Real USB paces the
-// writer instead. A real-time reader is woken ahead of the writer.
+// writer instead. A real-time reader on the writer's CPU runs as soon as a write
+// wakes it (a reader on another CPU waits for that CPU, which in an emulated guest
+// may not run for a while): writers that must never lose a frame run on this CPU.
 constexpr int kKernelReaderPriority = 50;
+constexpr int kKernelReaderCpu = 0;
 
 }  // namespace
 
@@ -96,9 +99,15 @@ bool UhidPresenter::Send(const UhidEvent& event) {
 
 void UhidPresenter::KernelLoop() {
   const sched_param priority{.sched_priority = kKernelReaderPriority};
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  CPU_SET(kKernelReaderCpu, &cpus);
   if (const int refused = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority)) {
     log_.Write(EventLine(log_.Ms(), Serial(),
                          std::string("warning: no real-time reader: ") + std::strerror(refused)));
+  } else if (const int unpinned = pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus)) {
+    log_.Write(EventLine(log_.Ms(), Serial(),
+                         std::string("warning: reader not pinned: ") + std::strerror(unpinned)));
   }
   UhidEvent buffer{};
   while (!stop_) {
