@@ -10,6 +10,10 @@
 //   zek-e2e-probe show-page <index>           clicks that page's tab
 //   zek-e2e-probe click-control <id>          clicks a control's centre
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
+//   zek-e2e-probe device-change               posts the panel a WM_DEVICECHANGE
+//                                             (DBT_DEVNODES_CHANGED), as Windows does
+//   zek-e2e-probe desktop                     0 once this process can make a window:
+//                                             Wine's desktop process is up
 //   zek-e2e-probe serve                       prints "ready", then runs one command per
 //                                             line of stdin, each answer ending in
 //                                             "status N" (N: the exit status below)
@@ -39,6 +43,7 @@ constexpr int kTextCapacity = 512;
 constexpr int kExitNoWindow = 1;
 constexpr int kExitNotFound = 2;
 constexpr int kExitUsage = 3;
+constexpr WPARAM kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED, from dbt.h
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -192,8 +197,21 @@ const Node* FindNode(const std::vector<Node>& nodes, const std::string& text) {
   return nullptr;
 }
 
+// Wine starts its desktop process (explorer) for the first program that makes a
+// window and waits only ten seconds for it: on a loaded emulated machine that
+// program is left without a window driver for good. Later programs wait for the
+// desktop without a limit.
+int CheckDesktop() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return kExitNoWindow;
+  DestroyWindow(window);
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return kExitUsage;
+  if (args.size() == 1 && args[0] == "desktop") return CheckDesktop();
   HWND panel = FindWindowW(L"TFormMain", nullptr);
   if (panel == nullptr) return kExitNoWindow;
   HWND tree = FindControl(panel, zek::win::ControlId::Tree);
@@ -240,6 +258,9 @@ int Run(const std::vector<std::string>& args) {
     GetClientRect(control, &client);
     PostClick(control, Centre(client));
     return 0;
+  }
+  if (verb == "device-change" && args.size() == 1) {
+    return PostMessageW(panel, WM_DEVICECHANGE, kDevNodesChanged, 0) ? 0 : kExitNotFound;
   }
   if (verb == "pointer-spot" && args.size() == 1) {
     HWND status = FindControl(panel, zek::win::ControlId::StatusBar);
