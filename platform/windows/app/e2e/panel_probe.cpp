@@ -197,10 +197,8 @@ const Node* FindNode(const std::vector<Node>& nodes, const std::string& text) {
   return nullptr;
 }
 
-// Wine starts its desktop process (explorer) for the first program that makes a
-// window and waits only ten seconds for it: on a loaded emulated machine that
-// program is left without a window driver for good. Later programs wait for the
-// desktop without a limit.
+// Whether Wine's desktop process (explorer) serves windows yet: a process that
+// finds it missing has no window driver for good, so each check is a new process.
 int CheckDesktop() {
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
