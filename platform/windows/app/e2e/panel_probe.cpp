@@ -12,6 +12,9 @@
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
 //   zek-e2e-probe device-change               posts the panel a WM_DEVICECHANGE
 //                                             (DBT_DEVNODES_CHANGED), as Windows does
+//   zek-e2e-probe hold [LOG]                  keeps a hidden window on the desktop
+//                                             until the process is ended; LOG gets
+//                                             a line per WM_DEVICECHANGE it receives
 //   zek-e2e-probe desktop                     0 once this process can make a window:
 //                                             Wine's desktop process is up
 //   zek-e2e-probe serve                       prints "ready", then runs one command per
@@ -207,9 +210,43 @@ int CheckDesktop() {
   return 0;
 }
 
+std::FILE* g_device_change_log = nullptr;
+
+// Writes down every WM_DEVICECHANGE that reaches this top-level window, as a witness
+// of what the system broadcast to every window, the panel's included.
+LRESULT CALLBACK HolderProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DEVICECHANGE && g_device_change_log != nullptr) {
+    std::fprintf(g_device_change_log, "%llu WM_DEVICECHANGE 0x%04llx\n",
+                 static_cast<unsigned long long>(GetTickCount64()),
+                 static_cast<unsigned long long>(wparam));
+    std::fflush(g_device_change_log);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Keeps the desktop in use: Wine's desktop process ends when no program has a
+// window on it, and the next program would have to start it again.
+int HoldDesktop(const std::string& log_path) {
+  if (!log_path.empty()) g_device_change_log = std::fopen(log_path.c_str(), "a");
+  WNDCLASSW holder_class{};
+  holder_class.lpfnWndProc = HolderProc;
+  holder_class.hInstance = GetModuleHandleW(nullptr);
+  holder_class.lpszClassName = L"ZekE2eHolder";
+  RegisterClassW(&holder_class);
+  HWND window = CreateWindowExW(0, holder_class.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                nullptr, holder_class.hInstance, nullptr);
+  if (window == nullptr) return kExitNoWindow;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return kExitUsage;
   if (args.size() == 1 && args[0] == "desktop") return CheckDesktop();
+  if (!args.empty() && args[0] == "hold" && args.size() <= 2) {
+    return HoldDesktop(args.size() == 2 ? args[1] : std::string());
+  }
   HWND panel = FindWindowW(L"TFormMain", nullptr);
   if (panel == nullptr) return kExitNoWindow;
   HWND tree = FindControl(panel, zek::win::ControlId::Tree);
