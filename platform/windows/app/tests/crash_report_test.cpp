@@ -10,38 +10,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/windows/testing/program_process.h"
 
 namespace zek::win {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
-constexpr DWORD kPollMs = 20;
-constexpr DWORD kExitWaitMs = 30'000;
+using zek::win::testing::BesideThisTest;
+using zek::win::testing::Process;
+using zek::win::testing::WaitUntil;
+
 constexpr char kDumpSignature[] = "MDMP";
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    Sleep(kPollMs);
-  }
-  return true;
-}
-
-std::wstring DemoPath() {
-  wchar_t module[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring path = module;
-  path.erase(path.find_last_of(L"\\/") + 1);
-  for (const char c : std::string(ZEK_DEMO_RELATIVE_PATH)) path += c == '/' ? L'\\' : wchar_t(c);
-  return path;
-}
 
 std::filesystem::path CrashFolder() {
   PWSTR base = nullptr;
@@ -120,19 +104,12 @@ TEST(CrashReport, TriggeredCrashWritesADumpAndNamesItInOneBox) {
   std::error_code ignored;
   for (const auto& old : Dumps(folder)) std::filesystem::remove(old, ignored);
 
-  const std::wstring path = DemoPath();
-  std::wstring command = L"\"" + path + L"\"";
-  std::vector<wchar_t> environment = EnvironmentWithTrigger();
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE,
-                             CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                             &child));
+  Process child(BesideThisTest(ZEK_DEMO_RELATIVE_PATH), L"", {}, EnvironmentWithTrigger());
+  ASSERT_TRUE(child.started());
 
   std::vector<HWND> boxes;
   const bool shown = WaitUntil([&] {
-    boxes = DialogsOf(child.dwProcessId);
+    boxes = DialogsOf(child.id());
     return !boxes.empty();
   });
   std::vector<std::filesystem::path> dumps = Dumps(folder);
@@ -142,16 +119,11 @@ TEST(CrashReport, TriggeredCrashWritesADumpAndNamesItInOneBox) {
     const std::wstring texts = ChildTexts(boxes.front());
     EXPECT_NE(texts.find(dumps.front().wstring()), std::wstring::npos)
         << "the box names the dump file";
-    EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "the process waits for the operator to read the box";
+    EXPECT_TRUE(child.running()) << "the process waits for the operator to read the box";
     PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
   }
-  const bool ended = WaitForSingleObject(child.hProcess, kExitWaitMs) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(child.hProcess, 1);
   DWORD exit_code = 0;
-  GetExitCodeProcess(child.hProcess, &exit_code);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  const bool ended = child.WaitForExit(exit_code);
   ASSERT_TRUE(shown) << "no message box appeared";
   ASSERT_TRUE(ended);
   EXPECT_EQ(exit_code, kTestCrashCode);

@@ -8,7 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/windows/testing/program_process.h"
+
 namespace {
+
+using zek::win::testing::BesideThisTest;
+using zek::win::testing::MainWindowOf;
 
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr DWORD kPollMs = 20;
@@ -31,16 +36,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
   }
-}
-
-// The demo beside this test's executable, where the build put it.
-std::wstring DemoPath() {
-  wchar_t module[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring path = module;
-  path.erase(path.find_last_of(L"\\/") + 1);
-  for (const char c : std::string(ZEK_DEMO_RELATIVE_PATH)) path += c == '/' ? L'\\' : wchar_t(c);
-  return path;
 }
 
 class ChildProcess {
@@ -83,26 +78,6 @@ class ChildProcess {
   bool started_ = false;
 };
 
-HWND MainWindowOf(DWORD process) {
-  struct Search {
-    DWORD process;
-    HWND found;
-  } search{process, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        if (owner != search.process || wcscmp(name, kMainWindowClass) != 0) return TRUE;
-        search.found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // A window of the test's own, to hold the foreground while the panel's is hidden.
 class ForegroundHolder {
  public:
@@ -120,7 +95,7 @@ class ForegroundHolder {
 };
 
 TEST(SecondInstanceTest, ASecondStartEndsAndBringsTheFirstWindowToTheFront) {
-  const std::wstring demo = DemoPath();
+  const std::wstring demo = BesideThisTest(ZEK_DEMO_RELATIVE_PATH).wstring();
   ASSERT_NE(GetFileAttributesW(demo.c_str()), INVALID_FILE_ATTRIBUTES);
   // The second start shows whichever window of the class it finds first.
   ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr)

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "platform/windows/delivery/tests/program_process.h"
+#include "platform/windows/testing/program_process.h"
 
 namespace zek::win::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/windows/delivery/tests/program_process.h"
+#include "platform/windows/testing/program_process.h"
 
 namespace zek::win::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Starting a program of the product as the operator would, waiting for its main
-// window, and closing it: what the installer and portable-zip tests share.
+// window, and closing it: what the Wine tests that run the built programs share.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zek::win::testing {
 
@@ -18,15 +19,17 @@ HWND MainWindowOf(DWORD process_id);
 
 class Process {
  public:
-  // Runs `command` (the executable first, quoted) in `folder`.
+  // Runs `exe` with `arguments` in `folder`; `environment` is a whole block as
+  // CreateProcessW takes it (empty: this process's own).
   Process(const std::filesystem::path& exe, const std::wstring& arguments,
-          const std::filesystem::path& folder = {});
+          const std::filesystem::path& folder = {}, std::vector<wchar_t> environment = {});
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   bool started() const { return started_; }
   DWORD id() const { return info_.dwProcessId; }
+  bool running() const;
   // True once it ended within the bound; its exit code in `code`.
   bool WaitForExit(DWORD& code);
 

@@ -1,4 +1,4 @@
-#include "platform/windows/delivery/tests/program_process.h"
+#include "platform/windows/testing/program_process.h"
 
 #include <chrono>
 
@@ -41,13 +41,19 @@ HWND MainWindowOf(DWORD process_id) {
 }
 
 Process::Process(const std::filesystem::path& exe, const std::wstring& arguments,
-                 const std::filesystem::path& folder) {
+                 const std::filesystem::path& folder, std::vector<wchar_t> environment) {
   std::wstring command = L"\"" + exe.wstring() + L"\"";
   if (!arguments.empty()) command += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE,
+                            environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                            environment.empty() ? nullptr : environment.data(),
                             folder.empty() ? nullptr : folder.c_str(), &startup, &info_) != 0;
+}
+
+bool Process::running() const {
+  return started_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 Process::~Process() {
