@@ -20,11 +20,12 @@ bool WaitUntil(const std::function<bool()>& done) {
   return true;
 }
 
-HWND MainWindowOf(DWORD process_id) {
+std::vector<HWND> WindowsOf(DWORD process_id, const wchar_t* class_name) {
   struct Search {
     DWORD process_id;
-    HWND found;
-  } search{process_id, nullptr};
+    const wchar_t* class_name;
+    std::vector<HWND> found;
+  } search{process_id, class_name, {}};
   EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
@@ -32,12 +33,18 @@ HWND MainWindowOf(DWORD process_id) {
         GetWindowThreadProcessId(window, &owner);
         wchar_t name[64] = {};
         GetClassNameW(window, name, 64);
-        if (owner != s->process_id || std::wstring(name) != L"TFormMain") return TRUE;
-        s->found = window;
-        return FALSE;
+        if (owner == s->process_id && std::wstring(name) == s->class_name) {
+          s->found.push_back(window);
+        }
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND MainWindowOf(DWORD process_id) {
+  const std::vector<HWND> windows = WindowsOf(process_id, L"TFormMain");
+  return windows.empty() ? nullptr : windows.front();
 }
 
 Process::Process(const std::filesystem::path& exe, const std::wstring& arguments,

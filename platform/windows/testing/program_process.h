@@ -14,6 +14,8 @@ namespace zek::win::testing {
 // Polls done() until it holds; false after a generous bound.
 bool WaitUntil(const std::function<bool()>& done);
 
+// The top-level windows of the given process with that window class.
+std::vector<HWND> WindowsOf(DWORD process_id, const wchar_t* class_name);
 // The main window of the given process, or nullptr.
 HWND MainWindowOf(DWORD process_id);
 

@@ -24,6 +24,7 @@ namespace {
 using zek::win::testing::BesideThisTest;
 using zek::win::testing::Process;
 using zek::win::testing::WaitUntil;
+using zek::win::testing::WindowsOf;
 
 constexpr char kDumpSignature[] = "MDMP";
 
@@ -46,24 +47,9 @@ std::vector<std::filesystem::path> Dumps(const std::filesystem::path& folder) {
 
 // The dialog windows (message boxes) the process shows.
 std::vector<HWND> DialogsOf(DWORD process_id) {
-  struct Search {
-    DWORD process_id;
-    std::vector<HWND> found;
-  } search{process_id, {}};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner == s->process_id && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-          s->found.push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  std::vector<HWND> dialogs = WindowsOf(process_id, L"#32770");
+  std::erase_if(dialogs, [](HWND window) { return !IsWindowVisible(window); });
+  return dialogs;
 }
 
 // Every text of the window's children, joined.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,10 +15,10 @@ namespace {
 
 using zek::win::testing::BesideThisTest;
 using zek::win::testing::MainWindowOf;
+using zek::win::testing::Process;
 
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr DWORD kPollMs = 20;
-constexpr DWORD kExitWaitMs = 30'000;
 const wchar_t kMainWindowClass[] = L"TFormMain";
 
 // The test thread has a window: activation changes made by the panels are sent
@@ -38,45 +39,10 @@ bool WaitUntil(const std::function<bool()>& done) {
   }
 }
 
-class ChildProcess {
- public:
-  explicit ChildProcess(const std::wstring& path) {
-    std::wstring command = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    started_ = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &info_) != 0;
-  }
-  ~ChildProcess() {
-    if (!started_) return;
-    // A test that failed half-way leaves no panel behind to hold the mutex.
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(info_.hProcess, 1);
-      WaitForSingleObject(info_.hProcess, kExitWaitMs);
-    }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool Started() const { return started_; }
-  DWORD Id() const { return info_.dwProcessId; }
-  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  // Waits for the end; false if the process is still running after the limit.
-  bool Ended() const {
-    return WaitUntil([this] { return !Running(); });
-  }
-  DWORD ExitCode() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-};
+// Waits, answering messages, until the process ends; its exit code in `code`.
+bool Ended(Process& process, DWORD& code) {
+  return WaitUntil([&process] { return !process.running(); }) && process.WaitForExit(code);
+}
 
 // A window of the test's own, to hold the foreground while the panel's is hidden.
 class ForegroundHolder {
@@ -95,20 +61,20 @@ class ForegroundHolder {
 };
 
 TEST(SecondInstanceTest, ASecondStartEndsAndBringsTheFirstWindowToTheFront) {
-  const std::wstring demo = BesideThisTest(ZEK_DEMO_RELATIVE_PATH).wstring();
+  const std::filesystem::path demo = BesideThisTest(ZEK_DEMO_RELATIVE_PATH);
   ASSERT_NE(GetFileAttributesW(demo.c_str()), INVALID_FILE_ATTRIBUTES);
   // The second start shows whichever window of the class it finds first.
   ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr)
       << "a panel window is already open on this desktop";
 
-  ChildProcess first(demo);
-  ASSERT_TRUE(first.Started());
+  Process first(demo, L"");
+  ASSERT_TRUE(first.started());
   HWND window = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    window = MainWindowOf(first.Id());
-    return (window != nullptr && IsWindowVisible(window)) || !first.Running();
+    window = MainWindowOf(first.id());
+    return (window != nullptr && IsWindowVisible(window)) || !first.running();
   }));
-  ASSERT_TRUE(first.Running()) << "another panel held the single-instance mutex";
+  ASSERT_TRUE(first.running()) << "another panel held the single-instance mutex";
 
   // Out of sight and behind another window, so that the second start has
   // something to do.
@@ -118,19 +84,21 @@ TEST(SecondInstanceTest, ASecondStartEndsAndBringsTheFirstWindowToTheFront) {
   ASSERT_FALSE(IsWindowVisible(window));
   ASSERT_EQ(GetForegroundWindow(), holder.hwnd());
 
-  ChildProcess second(demo);
-  ASSERT_TRUE(second.Started());
-  ASSERT_TRUE(second.Ended()) << "the second start is still running";
-  EXPECT_EQ(second.ExitCode(), 0u);
+  Process second(demo, L"");
+  ASSERT_TRUE(second.started());
+  DWORD second_code = STILL_ACTIVE;
+  ASSERT_TRUE(Ended(second, second_code)) << "the second start is still running";
+  EXPECT_EQ(second_code, 0u);
 
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }))
       << "foreground: " << GetForegroundWindow() << ", panel: " << window;
-  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(first.running());
 
   PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(first.Ended()) << "the first panel did not end after WM_CLOSE";
-  EXPECT_EQ(first.ExitCode(), 0u);
+  DWORD first_code = STILL_ACTIVE;
+  ASSERT_TRUE(Ended(first, first_code)) << "the first panel did not end after WM_CLOSE";
+  EXPECT_EQ(first_code, 0u);
 }
 
 }  // namespace
