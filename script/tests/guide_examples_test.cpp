@@ -7,14 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/texts.h"
 #include "script/check.h"
 #include "script/loader.h"
+#include "script/tests/guide_markdown.h"
 #include "script/tests/recording_boxes.h"
 
 namespace zek {
@@ -22,41 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kGuides[] = {"docs/guide.zh-CN.md", "docs/guide.en.md"};
+using testing_support::FencedBlock;
+using testing_support::FencedBlocks;
+using testing_support::ReadTextFile;
 
-struct Block {
-  std::string language;
-  std::string text;
-  int line;  // of the opening fence, 1-based
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<Block> FencedBlocks(const std::string& markdown) {
-  std::vector<Block> blocks;
-  std::istringstream in(markdown);
-  std::string line;
-  int number = 0;
-  Block* open = nullptr;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.rfind("```", 0) == 0) {
-      if (open == nullptr) {
-        blocks.push_back({line.substr(3), "", number});
-        open = &blocks.back();
-      } else {
-        open = nullptr;
-      }
-    } else if (open != nullptr) {
-      open->text += line + "\n";
-    }
-  }
-  EXPECT_EQ(open, nullptr) << "unclosed fence";
-  return blocks;
-}
+// Every fence names one of these; a script under another name (```txt, ```Zek)
+// would escape the checks below.
+const std::set<std::string> kBlockKinds = {"zek", "zek-error", "text", "bat", "sh"};
 
 // What the panel shows when it loads `script`, as "CAPTION: TEXT" lines.
 std::string Boxes(const std::string& script) {
@@ -74,8 +46,8 @@ std::string Boxes(const std::string& script) {
 
 class Guide : public ::testing::TestWithParam<const char*> {
  protected:
-  std::vector<Block> Blocks() const {
-    const std::string text = ReadFile(fs::path(ZEK_SOURCE_DIR) / GetParam());
+  std::vector<FencedBlock> Blocks() const {
+    const std::string text = ReadTextFile(fs::path(ZEK_SOURCE_DIR) / GetParam());
     EXPECT_FALSE(text.empty()) << GetParam();
     return FencedBlocks(text);
   }
@@ -83,7 +55,7 @@ class Guide : public ::testing::TestWithParam<const char*> {
 
 TEST_P(Guide, EveryScriptLoadsWithoutABox) {
   int scripts = 0;
-  for (const Block& block : Blocks()) {
+  for (const FencedBlock& block : Blocks()) {
     if (block.language != "zek") continue;
     ++scripts;
     EXPECT_EQ(Boxes(block.text), "") << GetParam() << ":" << block.line;
@@ -92,7 +64,7 @@ TEST_P(Guide, EveryScriptLoadsWithoutABox) {
 }
 
 TEST_P(Guide, EveryErrorExampleShowsTheTextBesideIt) {
-  const std::vector<Block> blocks = Blocks();
+  const std::vector<FencedBlock> blocks = Blocks();
   int examples = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].language != "zek-error") continue;
@@ -105,28 +77,36 @@ TEST_P(Guide, EveryErrorExampleShowsTheTextBesideIt) {
   EXPECT_GE(examples, 4);
 }
 
+TEST_P(Guide, EveryBlockIsOfAKnownKind) {
+  for (const FencedBlock& block : Blocks()) {
+    EXPECT_TRUE(kBlockKinds.contains(block.language))
+        << GetParam() << ":" << block.line << " fence \"" << block.language << "\"";
+  }
+}
+
 TEST_P(Guide, ShowsEveryWorkedExampleVerbatim) {
   std::vector<std::string> scripts;
-  for (const Block& block : Blocks()) {
+  for (const FencedBlock& block : Blocks()) {
     if (block.language == "zek") scripts.push_back(block.text);
   }
   int files = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(ZEK_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".txt") continue;
     ++files;
-    std::string example = ReadFile(entry.path());
+    std::string example = ReadTextFile(entry.path());
     // The guide's blocks end each line with LF, whatever the file uses.
     std::erase(example, '\r');
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), example), scripts.end())
         << entry.path().filename() << " is not in " << GetParam();
-    EXPECT_EQ(Boxes(ReadFile(entry.path())), "") << entry.path().filename();
+    EXPECT_EQ(Boxes(ReadTextFile(entry.path())), "") << entry.path().filename();
   }
   EXPECT_GE(files, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, Guide, ::testing::ValuesIn(kGuides), [](const auto& info) {
-  return std::string(info.index == 0 ? "Chinese" : "English");
-});
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Guide, ::testing::ValuesIn(testing_support::kGuidePaths),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "Chinese" : "English");
+                         });
 
 }  // namespace
 }  // namespace zek
