@@ -2,10 +2,10 @@
 // hot-plug monitor, and the permission check of a node.
 #pragma once
 
+#include "core/device_backend.h"
 #include "platform/linux/hidapi_calls.h"
 #include "platform/linux/node_access.h"
 #include "platform/linux/udev_calls.h"
-#include "tools/tool_backend.h"
 
 namespace zek::lnx {
 
