@@ -11,6 +11,7 @@ namespace zek::lnx {
 
 ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi = SystemHidapiCalls(),
                                    UdevCalls udev = SystemUdevCalls(),
-                                   NodeOpenProbe probe = SystemNodeOpenProbe);
+                                   NodeOpenProbe probe = SystemNodeOpenProbe,
+                                   PermissionInspect inspect = SystemPermissionInspect);
 
 }  // namespace zek::lnx
