@@ -36,10 +36,15 @@ DeviceEngine::DeviceEngine(DeviceEngineSeams seams, DeviceTreeSink& tree, Status
       report_target_(std::make_shared<ReportTarget>(*this)) {
   if (!make_port_) throw std::invalid_argument("DeviceEngine needs a port factory");
   if (!dispatcher_) throw std::invalid_argument("DeviceEngine needs a UI dispatcher");
+  device_gone_ =
+      std::make_shared<ReconcileRequest>(dispatcher_, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) ReaderFoundDeviceGone();
+      });
 }
 
 DeviceEngine::~DeviceEngine() {
   report_target_.reset();
+  alive_.reset();
   StopAllDevices();
 }
 
@@ -66,11 +71,26 @@ void DeviceEngine::SetCurDevPara(std::shared_ptr<TDevPara> entry) {
   cur_dev_para_ = IndexOf(entry.get()) >= 0 ? std::move(entry) : nullptr;
 }
 
+void DeviceEngine::SetDeviceChangeHandler(std::function<void()> handler) {
+  device_change_ = std::move(handler);
+}
+
+void DeviceEngine::ReaderFoundDeviceGone() {
+  if (device_change_) {
+    device_change_();
+  } else {
+    ReconcileDevices();
+  }
+}
+
 void DeviceEngine::InitDevPara(TDevPara* entry, THIDdeviceInfo info) {
   if (entry == nullptr) return;
   StopDeviceThread(entry);  // an entry never has two readers
   entry->thread = THIDthread::Create(make_port_(), clock_, raise_priority_);
   entry->thread->SetHIDcallback(MakeDeviceReportHandler(dispatcher_, report_target_));
+  entry->thread->SetDeviceGoneHandler([request = std::weak_ptr<ReconcileRequest>(device_gone_)] {
+    if (const std::shared_ptr<ReconcileRequest> live = request.lock()) live->Request();
+  });
   entry->bleName = info.ProductString;
   entry->thread->SetActiveDevice(std::move(info));
   entry->thread->HIDOpenDevice();

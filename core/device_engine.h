@@ -17,6 +17,7 @@
 #include "core/hid_discovery.h"
 #include "core/hid_port.h"
 #include "core/hid_thread.h"
+#include "core/reconcile_request.h"
 #include "core/status_timer.h"
 #include "core/ui_dispatcher.h"
 #include "protocol/hid_report.h"
@@ -89,6 +90,10 @@ class DeviceEngine {
   // A device-change notification: re-enumerate, drop vanished devices, add new ones
   // (which are asked to authenticate), and bring the tree in line.
   void ReconcileDevices();
+  // What a reader that found its device gone (a removal notice that never came)
+  // asks for, once per burst, on the UI thread: the program's own handling of a
+  // device-change notice. Empty (the default): ReconcileDevices.
+  void SetDeviceChangeHandler(std::function<void()> handler);
 
   // The UI-thread side of a report a reader handed over.
   void ApplyDeviceReport(std::string_view serial, const THIDbuffer& data);
@@ -97,6 +102,7 @@ class DeviceEngine {
   class ReportTarget;
 
   void StopAllDevices();
+  void ReaderFoundDeviceGone();
   bool RemoveVanishedDevices(const THIDDeviceList& present);
   bool AddNewDevices(const THIDDeviceList& present);
   void CompleteTree();
@@ -112,6 +118,12 @@ class DeviceEngine {
   StatusTimer& timer_;
   // Held only here: posted reports reach the engine through weak references to it.
   std::shared_ptr<DeviceReportTarget> report_target_;
+  // Held only here and dropped first: a reader's request that reaches the UI thread
+  // after the engine is gone finds it expired.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Readers hold it weakly; a burst of requests is one reconciliation.
+  std::shared_ptr<ReconcileRequest> device_gone_;
+  std::function<void()> device_change_;
 
   THIDDeviceList devices_;
   TDevParaList entries_;

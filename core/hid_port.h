@@ -47,6 +47,12 @@ class HidPort {
 
   // HidD_GetInputReport on the open handle with a copy of report.
   virtual bool GetInputReport(const THIDreport& report) = 0;
+
+  // True when the last Read failed because the device is no longer connected (the
+  // system says so: unplugged, node gone), never for a time-out or a passing error.
+  // Such a read, like every failed one, takes the whole limit. Only the reader
+  // thread reads, so this is its own read's outcome.
+  virtual bool DeviceGone() const { return false; }
 };
 
 // Makes a fresh, closed port; every reader thread gets its own.

@@ -83,8 +83,10 @@ void THIDthread::Run(std::shared_ptr<THIDthread> self) {
 }
 
 void THIDthread::Execute() {
+  int gone_reads = 0;  // failed reads in a row that found the device gone
   while (!terminated_.load(std::memory_order_acquire)) {
     if (!port_->IsOpen()) {
+      gone_reads = 0;
       clock_->SleepFor(kReaderSleepClosed);
       continue;
     }
@@ -101,8 +103,10 @@ void THIDthread::Execute() {
     }
     THIDbuffer data{};
     if (ReadReport(data, std::min<std::size_t>(device->BufferSize, kMaxReadLength))) {
+      gone_reads = 0;
       (*callback)(*device, data);
     } else {
+      CountFailedRead(gone_reads);
       clock_->SleepFor(kReaderSleepAfterEmptyRead);
     }
   }
@@ -115,6 +119,22 @@ bool THIDthread::ReadReport(THIDbuffer& destination, std::size_t length) {
   if (!port_->Read(report, length, kIoWaitLimit)) return false;
   std::copy(report.begin() + 1, report.end(), destination.begin());
   return true;
+}
+
+// Conservative: only the port's word that the device is gone counts, and only an
+// unbroken run of it; a time-out or a passing error starts the count again.
+void THIDthread::CountFailedRead(int& gone_reads) {
+  if (!port_->DeviceGone()) {
+    gone_reads = 0;
+    return;
+  }
+  if (++gone_reads != kDeviceGoneReads || Terminated()) return;
+  std::shared_ptr<const DeviceGoneHandler> handler;
+  {
+    std::lock_guard lock(wiring_mutex_);
+    handler = device_gone_;
+  }
+  if (handler && *handler) (*handler)();
 }
 
 void THIDthread::Terminate() {
@@ -142,6 +162,13 @@ void THIDthread::SetHIDcallback(THIDcallBack callback) {
   if (callback) wired = std::make_shared<const THIDcallBack>(std::move(callback));
   std::lock_guard lock(wiring_mutex_);
   HIDcallback = std::move(wired);
+}
+
+void THIDthread::SetDeviceGoneHandler(DeviceGoneHandler handler) {
+  std::shared_ptr<const DeviceGoneHandler> wired;
+  if (handler) wired = std::make_shared<const DeviceGoneHandler>(std::move(handler));
+  std::lock_guard lock(wiring_mutex_);
+  device_gone_ = std::move(wired);
 }
 
 void THIDthread::HIDOpenDevice() {

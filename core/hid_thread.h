@@ -32,10 +32,19 @@ using THIDcallBack = std::function<void(const THIDdeviceInfo& dev, const THIDbuf
 // Raises the calling thread to time-critical priority; empty or a no-op in tests.
 using ThreadPriorityHook = std::function<void()>;
 
+// Asks for a reconciliation as a device-change notice would; runs on the reader
+// thread, so it only asks (posts), never reconciles there.
+using DeviceGoneHandler = std::function<void()>;
+
 // Pauses of the reader loop.
 inline constexpr std::chrono::milliseconds kReaderSleepClosed{100};
 inline constexpr std::chrono::milliseconds kReaderSleepNoCallback{10};
 inline constexpr std::chrono::milliseconds kReaderSleepAfterEmptyRead{1};
+// Reads that fail with the device gone, one after another, for this long: the
+// removal notice was missed, and the reader asks for a reconciliation. Every
+// failed read takes the whole read limit, so the count of them measures the time.
+inline constexpr std::chrono::milliseconds kDeviceGoneAfter{1000};
+inline constexpr int kDeviceGoneReads = static_cast<int>(kDeviceGoneAfter / kIoWaitLimit);
 // How long a test waits for the readers it stopped before it reports a hang.
 inline constexpr std::chrono::milliseconds kReadersEndPatience{60000};
 // The read length is the device's BufferSize, never more than the report buffer.
@@ -62,6 +71,9 @@ class THIDthread {
   // port: the record's Handle is kept as given and not used.
   void SetActiveDevice(THIDdeviceInfo device);
   void SetHIDcallback(THIDcallBack callback);
+  // Called once per unbroken run of kDeviceGoneReads reads failing with the device
+  // gone (never for time-outs or passing errors, never once terminated).
+  void SetDeviceGoneHandler(DeviceGoneHandler handler);
 
   // Closes, then opens the active device's path; a failed open leaves it closed.
   void HIDOpenDevice();
@@ -95,6 +107,8 @@ class THIDthread {
   static void Run(std::shared_ptr<THIDthread> self);
   void Execute();
   bool ReadReport(THIDbuffer& destination, std::size_t length);
+  // Counts a failed read; the run that reaches kDeviceGoneReads asks once.
+  void CountFailedRead(int& gone_reads);
   std::int32_t WriteIfOpen(const THIDreport& report);
 
   const std::shared_ptr<HidPort> port_;
@@ -106,6 +120,7 @@ class THIDthread {
   mutable std::mutex wiring_mutex_;
   std::shared_ptr<const THIDdeviceInfo> FActiveDevice;
   std::shared_ptr<const THIDcallBack> HIDcallback;
+  std::shared_ptr<const DeviceGoneHandler> device_gone_;
 };
 
 }  // namespace zek

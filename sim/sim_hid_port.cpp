@@ -35,7 +35,9 @@ SimHidPort::Link SimHidPort::CurrentLink() const {
 bool SimHidPort::Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) {
   const Link link = CurrentLink();
   if (!link.connection) return false;
-  return link.connection->Read(report, length, limit);
+  const bool read = link.connection->Read(report, length, limit);
+  gone_.store(!read && link.connection->IsDetached(), std::memory_order_release);
+  return read;
 }
 
 std::int32_t SimHidPort::Write(const THIDreport& report, std::chrono::milliseconds limit) {

@@ -2,6 +2,7 @@
 // under it on a SimBus.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -22,6 +23,8 @@ class SimHidPort final : public HidPort {
   bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
   std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
   bool GetInputReport(const THIDreport& report) override;
+  // A read failed on a device pulled off the bus.
+  bool DeviceGone() const override { return gone_.load(std::memory_order_acquire); }
 
  private:
   struct Link {
@@ -35,6 +38,7 @@ class SimHidPort final : public HidPort {
   SimBus& bus_;
   mutable std::mutex mutex_;
   Link link_;
+  std::atomic<bool> gone_{false};
 };
 
 HidPortFactory MakeSimHidPortFactory(SimBus& bus = TheSimBus());

@@ -70,6 +70,7 @@ class LoggingHidPort final : public HidPort {
   bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
   std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
   bool GetInputReport(const THIDreport& report) override { return port_->GetInputReport(report); }
+  bool DeviceGone() const override { return port_->DeviceGone(); }
 
  private:
   std::string Path() const;

@@ -1,29 +1,12 @@
-// Where zek-tool's device commands find devices: the platform's discovery and
-// ports (hid.dll on Windows, hidapi on Linux) or the simulated bus in tests.
+// How long zek-tool waits for a device; its device backend (core/device_backend.h)
+// lives below the tool, where the platform bindings reach it too.
 #pragma once
 
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
 
-#include "core/hid_discovery.h"
-#include "core/hid_port.h"
+#include "core/device_backend.h"
 
 namespace zek {
-
-struct ToolDeviceBackend {
-  DeviceEnumerator enumerate;  // empty: this build reaches no devices
-  HidPortFactory makePort;
-  // Starts watching for device changes; `changed` may be called on any thread
-  // until the returned token is destroyed. Empty: no notifications, the tool
-  // then looks again itself when a device stops answering.
-  std::function<std::shared_ptr<void>(std::function<void()> changed)> watchChanges;
-  // Why the node at path cannot be opened for reading and writing (no
-  // permission …); nullopt when it can, or when the platform cannot tell.
-  std::function<std::optional<std::string>(const std::string& path)> checkAccess;
-};
 
 // How long the tool waits for a device; every wait is bounded by one of these.
 struct ToolWaits {

@@ -32,6 +32,8 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
+  // A reader that finds its device gone stands in for a removal notice that never came.
+  engine_.SetDeviceChangeHandler([this] { DeviceChange(); });
   switches_.SetClickHandler([this](Switch which) { OnSwitchClick(which); });
 }
 

@@ -34,6 +34,11 @@ void FakeDevice::SetOpenRefused(bool refused) {
   open_refused_ = refused;
 }
 
+void FakeDevice::SetReadFailure(FakeReadFailure failure) {
+  std::lock_guard lock(mutex_);
+  read_failure_ = failure;
+}
+
 void FakeDevice::SetWriteResult(std::int32_t result) {
   std::lock_guard lock(mutex_);
   write_result_ = result;
@@ -183,6 +188,8 @@ bool FakeHidPort::Read(THIDreport& report, std::size_t length, std::chrono::mill
   device->read_lengths_.push_back(length);
   device->read_limits_.push_back(limit);
   const auto ready = [&] { return !device->unread_.empty() || !open_.load(); };
+  gone_ = device->read_failure_ == FakeReadFailure::kDeviceGone && device->unread_.empty();
+  if (device->read_failure_ != FakeReadFailure::kNone && device->unread_.empty()) return false;
   if (device->blocking_reads_) {
     device->changed_.wait_for(lock, limit, ready);
   }

@@ -21,6 +21,10 @@ namespace zek::fakes {
 
 class FakeHidPort;
 
+// How reads end when the device has no report: as ever (time-out or nothing), or
+// failing at once, with the port saying the device is gone or not.
+enum class FakeReadFailure { kNone, kDeviceGone, kPassing };
+
 class FakeDevice {
  public:
   // Queues a report (report ID 0, then data) for the readers.
@@ -32,6 +36,7 @@ class FakeDevice {
   // port closes. Non-blocking: a read without a report fails at once.
   void SetBlockingReads(bool blocking);
   void SetOpenRefused(bool refused);
+  void SetReadFailure(FakeReadFailure failure);
   // What every write returns (61: accepted at once).
   void SetWriteResult(std::int32_t result);
 
@@ -56,6 +61,7 @@ class FakeDevice {
   std::deque<THIDreport> unread_;
   bool blocking_reads_ = true;
   bool open_refused_ = false;
+  FakeReadFailure read_failure_ = FakeReadFailure::kNone;
   std::int32_t write_result_ = static_cast<std::int32_t>(kReportSize);
   std::vector<THIDreport> writes_;
   std::vector<std::chrono::milliseconds> write_limits_;
@@ -96,6 +102,7 @@ class FakeHidPort final : public HidPort {
   bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
   std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
   bool GetInputReport(const THIDreport& report) override;
+  bool DeviceGone() const override { return gone_.load(); }
 
  private:
   std::shared_ptr<FakeDevice> Device() const;
@@ -105,6 +112,7 @@ class FakeHidPort final : public HidPort {
   std::shared_ptr<FakeDevice> device_;
   std::string path_;
   std::atomic<bool> open_{false};
+  std::atomic<bool> gone_{false};
 };
 
 }  // namespace zek::fakes

@@ -107,6 +107,60 @@ TEST_F(HidThreadTest, SleepsFollowTheStateOfPortAndCallback) {
   EXPECT_EQ(device_->PortsOpen(), 0);
 }
 
+// A removal notice that never came: reads failing with the device gone, one after
+// another for kDeviceGoneReads reads, ask once; anything else in between (a passing
+// error, a report) starts the count again. Each row: the failures fed in, pass by
+// pass, and the requests expected after them.
+TEST_F(HidThreadTest, ReadsFailingWithTheDeviceGoneAskOnceForAReconciliation) {
+  using enum fakes::FakeReadFailure;
+  struct Phase {
+    fakes::FakeReadFailure failure;
+    int reads;
+    int requestsAfter;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Phase> phases;
+  };
+  const int n = kDeviceGoneReads;
+  const Row rows[] = {
+      {"one unbroken run asks once, at its end",
+       {{kDeviceGone, n - 1, 0}, {kDeviceGone, 1, 1}, {kDeviceGone, 2 * n, 1}}},
+      {"a passing error starts the count again",
+       {{kDeviceGone, n - 1, 0}, {kPassing, 1, 0}, {kDeviceGone, n - 1, 0}, {kDeviceGone, 1, 1}}},
+      {"passing errors never ask", {{kPassing, 3 * n, 0}}},
+      {"a new run after a report asks again",
+       {{kDeviceGone, n, 1}, {kNone, 1, 1}, {kDeviceGone, n - 1, 1}, {kDeviceGone, 1, 2}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    device_ = bus_->Add(kPath);
+    device_->SetBlockingReads(false);
+    auto clock = std::make_shared<SteppingClock>();
+    Create(clock);
+    std::atomic<int> requests{0};
+    clock->WaitForSleeps(1);  // closed
+    Wire();
+    Listen();
+    thread_->SetDeviceGoneHandler([&requests] { ++requests; });
+    std::size_t sleeps = 1;
+    for (const Phase& phase : row.phases) {
+      device_->SetReadFailure(phase.failure);
+      for (int i = 0; i < phase.reads; ++i) {
+        // kNone: a report, read without a pause, then an empty read and its pause.
+        if (phase.failure == kNone) device_->PushReport(fakes::StatusWithLoopCount(1));
+        clock->Allow();
+        ASSERT_EQ(clock->WaitForSleeps(++sleeps).size(), sleeps);
+      }
+      EXPECT_EQ(requests.load(), phase.requestsAfter);
+    }
+    thread_->Terminate();
+    thread_.reset();
+    clock->ReleaseAll();
+    EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
+  }
+}
+
 TEST_F(HidThreadTest, ReadLengthIsTheBufferSizeCappedAtTheReport) {
   struct Row {
     std::uint16_t bufferSize;

@@ -1,75 +1,67 @@
 #include "platform/linux/hidraw_port.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <thread>
 
 namespace zek::lnx {
 
-class HidrawPort::OpenDevice {
- public:
-  OpenDevice(decltype(HidapiCalls::close) close, hid_device* device)
-      : close_(close), device_(device) {}
-  ~OpenDevice() { close_(device_); }
-  OpenDevice(const OpenDevice&) = delete;
-  OpenDevice& operator=(const OpenDevice&) = delete;
-  hid_device* Get() const { return device_; }
-
- private:
-  decltype(HidapiCalls::close) const close_;
-  hid_device* const device_;
-};
+bool SystemNodePresent(const char* path) {
+  return ::access(path, F_OK) == 0 || errno != ENOENT;
+}
 
 void HidrawPort::Open(const std::string& path) {
   Close();
   if (calls_.open_path == nullptr || calls_.close == nullptr) return;
   hid_device* const device = calls_.open_path(path.c_str());
   if (device == nullptr) return;
-  auto opened = std::make_shared<OpenDevice>(calls_.close, device);
+  auto opened = std::make_shared<HidapiDevice>(calls_, device);
   std::lock_guard lock(mutex_);
-  device_ = std::move(opened);
+  opened_ = Opened{std::move(opened), path};
+  gone_.store(false, std::memory_order_release);
 }
 
 void HidrawPort::Close() {
-  std::shared_ptr<OpenDevice> closing;
+  Opened closing;
   {
     std::lock_guard lock(mutex_);
-    closing = std::move(device_);
+    closing = std::move(opened_);
+    opened_ = {};
   }
-  // Outside the lock: the handle closes here unless a read or write still holds it.
+  // Outside the lock: the device closes here unless a read or write still holds it.
 }
 
 bool HidrawPort::IsOpen() const {
   std::lock_guard lock(mutex_);
-  return device_ != nullptr;
+  return opened_.device != nullptr;
 }
 
-std::shared_ptr<HidrawPort::OpenDevice> HidrawPort::Acquire() const {
+HidrawPort::Opened HidrawPort::Acquire() const {
   std::lock_guard lock(mutex_);
-  return device_;
+  return opened_;
 }
 
 bool HidrawPort::Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) {
-  const std::shared_ptr<OpenDevice> device = Acquire();
-  if (!device || length < 2 || length > kReportSize) return false;
+  const Opened opened = Acquire();
+  if (!opened.device || length < 2 || length > kReportSize) return false;
   // hidraw hands over the data bytes alone: they go after the report ID byte.
-  const int read = calls_.read_timeout(device->Get(), report.data() + 1, length - 1,
-                                       static_cast<int>(limit.count()));
+  const int read = opened.device->Read(report.data() + 1, length - 1, limit);
+  gone_.store(read < 0 && !node_present_(opened.path.c_str()), std::memory_order_release);
   if (read > 0) return true;
   if (read < 0) std::this_thread::sleep_for(limit);
   return false;
 }
 
-std::int32_t HidrawPort::Write(const THIDreport& report, std::chrono::milliseconds) {
-  const std::shared_ptr<OpenDevice> device = Acquire();
-  if (!device) return kWriteClosed;
-  const int written = calls_.write(device->Get(), report.data(), report.size());
-  return written < 0 ? kWriteFailed : written;
+std::int32_t HidrawPort::Write(const THIDreport& report, std::chrono::milliseconds limit) {
+  const Opened opened = Acquire();
+  if (!opened.device) return kWriteClosed;
+  return opened.device->Write(report, limit);
 }
 
 bool HidrawPort::GetInputReport(const THIDreport& report) {
-  const std::shared_ptr<OpenDevice> device = Acquire();
-  if (!device || calls_.get_input_report == nullptr) return false;
-  THIDreport copy = report;
-  return calls_.get_input_report(device->Get(), copy.data(), copy.size()) >= 0;
+  const Opened opened = Acquire();
+  return opened.device && opened.device->GetInputReport(report, kIoWaitLimit);
 }
 
 HidPortFactory HidrawPortFactory(HidapiCalls calls) {

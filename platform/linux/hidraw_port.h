@@ -3,23 +3,31 @@
 // (hidraw drops a leading 0 for a device without numbered reports), and a read
 // returns the 60 data bytes, which land after the report ID byte.
 //
-// The device handle is shared between the port and any read or write in progress,
-// so Close from the UI thread never frees it under the reader: the last user
-// closes it, at most one read limit later.
+// The device (HidapiDevice: one hidapi call at a time, writes within their limit)
+// is shared between the port and any read or write in progress, so Close from the
+// UI thread never frees it under the reader: the last user closes it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/hid_port.h"
 #include "platform/linux/hidapi_calls.h"
+#include "platform/linux/hidapi_device.h"
 
 namespace zek::lnx {
 
+// Whether the node at path still exists; a read failing on a node that is gone is
+// an unplug, not a passing error.
+using NodePresentProbe = bool (*)(const char* path);
+bool SystemNodePresent(const char* path);
+
 class HidrawPort final : public HidPort {
  public:
-  explicit HidrawPort(HidapiCalls calls) : calls_(calls) {}
+  explicit HidrawPort(HidapiCalls calls, NodePresentProbe node_present = SystemNodePresent)
+      : calls_(calls), node_present_(node_present) {}
   ~HidrawPort() override { Close(); }
   HidrawPort(const HidrawPort&) = delete;
   HidrawPort& operator=(const HidrawPort&) = delete;
@@ -30,17 +38,23 @@ class HidrawPort final : public HidPort {
   // A read that fails (the device is gone) takes the whole limit, as one that timed
   // out does, so that a reader never spins on a dead node.
   bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
-  // hidraw writes block in the kernel, which bounds them itself; limit is not used.
+  // Returns within limit even when the device never takes the report.
   std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
   bool GetInputReport(const THIDreport& report) override;
+  bool DeviceGone() const override { return gone_.load(std::memory_order_acquire); }
 
  private:
-  class OpenDevice;
-  std::shared_ptr<OpenDevice> Acquire() const;
+  struct Opened {
+    std::shared_ptr<HidapiDevice> device;
+    std::string path;
+  };
+  Opened Acquire() const;
 
   const HidapiCalls calls_;
+  const NodePresentProbe node_present_;
   mutable std::mutex mutex_;
-  std::shared_ptr<OpenDevice> device_;  // nullptr while closed
+  Opened opened_;  // device nullptr while closed
+  std::atomic<bool> gone_{false};
 };
 
 HidPortFactory HidrawPortFactory(HidapiCalls calls);

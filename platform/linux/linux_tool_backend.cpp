@@ -8,14 +8,17 @@
 
 namespace zek::lnx {
 
-ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi, UdevCalls udev, NodeOpenProbe probe) {
+ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi, UdevCalls udev, NodeOpenProbe probe,
+                                   PermissionInspect inspect) {
   ToolDeviceBackend backend;
   backend.enumerate = HidrawEnumerator(hidapi);
   backend.makePort = HidrawPortFactory(hidapi);
   backend.watchChanges = [udev](std::function<void()> changed) -> std::shared_ptr<void> {
     return std::make_shared<HidrawMonitor>(udev, std::move(changed));
   };
-  backend.checkAccess = [probe](const std::string& path) { return NodeAccessProblem(path, probe); };
+  backend.checkAccess = [probe, inspect](const std::string& path) {
+    return NodeAccessProblem(path, probe, inspect);
+  };
   return backend;
 }
 

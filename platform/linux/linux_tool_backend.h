@@ -2,15 +2,16 @@
 // hot-plug monitor, and the permission check of a node.
 #pragma once
 
+#include "core/device_backend.h"
 #include "platform/linux/hidapi_calls.h"
 #include "platform/linux/node_access.h"
 #include "platform/linux/udev_calls.h"
-#include "tools/tool_backend.h"
 
 namespace zek::lnx {
 
 ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi = SystemHidapiCalls(),
                                    UdevCalls udev = SystemUdevCalls(),
-                                   NodeOpenProbe probe = SystemNodeOpenProbe);
+                                   NodeOpenProbe probe = SystemNodeOpenProbe,
+                                   PermissionInspect inspect = SystemPermissionInspect);
 
 }  // namespace zek::lnx

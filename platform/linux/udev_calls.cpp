@@ -13,6 +13,7 @@ UdevCalls SystemUdevCalls() {
   calls.receive_device = udev_monitor_receive_device;
   calls.unref_device = udev_device_unref;
   calls.unref_monitor = udev_monitor_unref;
+  calls.poll = ::poll;
   return calls;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <libudev.h>
+#include <poll.h>
 
 namespace zek::lnx {
 
@@ -18,6 +19,8 @@ struct UdevCalls {
   udev_device* (*receive_device)(udev_monitor* monitor) = nullptr;
   udev_device* (*unref_device)(udev_device* device) = nullptr;
   udev_monitor* (*unref_monitor)(udev_monitor* monitor) = nullptr;
+  // The wait on the monitor's socket (poll(2)), here so that tests can make it fail.
+  int (*poll)(pollfd* fds, nfds_t count, int timeout) = nullptr;
 };
 
 UdevCalls SystemUdevCalls();

@@ -1,9 +1,11 @@
 #include "platform/linux/tests/fake_udev.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 
 namespace zek::lnx::test {
@@ -16,6 +18,22 @@ int pipe_fds[2] = {-1, -1};
 std::atomic<bool> available{true};
 std::atomic<int> live_monitors{0};
 std::atomic<int> live_devices{0};
+std::atomic<bool> monitors_available{true};
+std::atomic<int> failing_polls{0};
+std::atomic<int> poll_error{0};
+std::atomic<bool> overrun{false};
+std::atomic<bool> broken{false};
+std::atomic<int> polls{0};
+
+void WakeMonitor() {
+  const char event = 1;
+  [[maybe_unused]] const ssize_t written = ::write(pipe_fds[1], &event, 1);
+}
+
+void TakeWakeUp() {
+  char event = 0;
+  [[maybe_unused]] const ssize_t taken = ::read(pipe_fds[0], &event, 1);
+}
 
 udev* NewContext() {
   return available ? reinterpret_cast<udev*>(&context_tag) : nullptr;
@@ -24,6 +42,8 @@ udev* UnrefContext(udev*) {
   return nullptr;
 }
 udev_monitor* NewMonitor(udev*, const char*) {
+  if (!monitors_available) return nullptr;
+  broken = false;
   ++live_monitors;
   return reinterpret_cast<udev_monitor*>(&monitor_tag);
 }
@@ -37,6 +57,16 @@ int MonitorFd(udev_monitor*) {
   return pipe_fds[0];
 }
 udev_device* ReceiveDevice(udev_monitor*) {
+  if (overrun.exchange(false)) {
+    TakeWakeUp();
+    errno = ENOBUFS;
+    return nullptr;
+  }
+  if (broken) {
+    TakeWakeUp();
+    errno = ECONNRESET;
+    return nullptr;
+  }
   char event = 0;
   if (::read(pipe_fds[0], &event, 1) != 1) return nullptr;
   ++live_devices;
@@ -49,6 +79,28 @@ udev_device* UnrefDevice(udev_device*) {
 udev_monitor* UnrefMonitor(udev_monitor*) {
   --live_monitors;
   return nullptr;
+}
+
+// poll(2) on the pipe, with the socket's faults laid over it.
+int Poll(pollfd* fds, nfds_t count, int timeout) {
+  ++polls;
+  int failing = failing_polls.load();
+  while (failing != 0) {
+    if (failing == kEveryPoll || failing_polls.compare_exchange_weak(failing, failing - 1)) {
+      errno = poll_error;
+      return -1;
+    }
+  }
+  int ready = ::poll(fds, count, timeout);
+  if (ready < 0) return ready;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].fd != pipe_fds[0]) continue;
+    const short fault = broken ? POLLHUP : overrun ? POLLERR : 0;
+    if (fault == 0) continue;
+    if (fds[i].revents == 0) ++ready;
+    fds[i].revents |= fault;
+  }
+  return ready;
 }
 
 }  // namespace
@@ -64,6 +116,7 @@ UdevCalls FakeUdevCalls() {
   calls.receive_device = ReceiveDevice;
   calls.unref_device = UnrefDevice;
   calls.unref_monitor = UnrefMonitor;
+  calls.poll = Poll;
   return calls;
 }
 
@@ -77,6 +130,11 @@ void ResetFakeUdev(bool is_available) {
   available = is_available;
   live_monitors = 0;
   live_devices = 0;
+  monitors_available = true;
+  failing_polls = 0;
+  overrun = false;
+  broken = false;
+  polls = 0;
 }
 
 void SendUdevEvents(int count) {
@@ -84,6 +142,26 @@ void SendUdevEvents(int count) {
     const char event = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipe_fds[1], &event, 1);
   }
+}
+
+void FailPolls(int error, int times) {
+  poll_error = error;
+  failing_polls = times;
+}
+
+void OverrunMonitor() {
+  overrun = true;
+  WakeMonitor();
+}
+
+void BreakMonitorSocket(bool available) {
+  monitors_available = available;
+  broken = true;
+  WakeMonitor();
+}
+
+int UdevPolls() {
+  return polls;
 }
 
 int LiveUdevMonitors() {

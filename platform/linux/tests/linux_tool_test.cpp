@@ -22,6 +22,10 @@ int NodeOpens(const char*) {
 int NodeDenied(const char*) {
   return EACCES;
 }
+// Installed, but this login is outside the seat and not in the rule's group.
+PermissionFacts OutsideTheSession(const char*) {
+  return {kPackagedRulePath, true, false};
+}
 
 struct ToolRun {
   int exit;
@@ -51,7 +55,7 @@ class LinuxToolTest : public ::testing::Test {
   static ToolRun Run(std::vector<std::string> args, NodeOpenProbe probe = NodeOpens) {
     std::ostringstream out, err;
     const ToolDeviceBackend backend =
-        LinuxToolBackend(test::SimHidapiCalls(), test::FakeUdevCalls(), probe);
+        LinuxToolBackend(test::SimHidapiCalls(), test::FakeUdevCalls(), probe, OutsideTheSession);
     const int exit = RunZekTool(args, out, err, backend);
     return {exit, out.str(), err.str()};
   }
@@ -97,8 +101,10 @@ TEST_F(LinuxToolTest, ANodeWithoutPermissionIsAnErrorNamingTheRuleFile) {
   const ToolRun run = Run({"status"}, NodeDenied);
   EXPECT_EQ(run.exit, 2);
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: cannot open " + test::HidrawPathOf(*device) +
-                         ": permission denied; install packaging/linux/70-zek.rules (see the "
-                         "README)\n");
+                         ": permission denied; the udev rule /lib/udev/rules.d/70-zek.rules "
+                         "admits the active local session (not SSH, cron or another VT) and "
+                         "group plugdev, which this login is not in: add the user to plugdev "
+                         "and log in again\n");
   EXPECT_TRUE(device->ReceivedFrames().empty());
 
   const ToolRun devices = Run({"devices"}, NodeDenied);

@@ -27,6 +27,11 @@ enum class IoStart { kStarted, kFailedAtOnce, kRefused };
 
 }  // namespace
 
+bool IsDeviceGoneError(DWORD error) {
+  // What hid.dll's reads end with once the device has been pulled out.
+  return error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_BAD_COMMAND;
+}
+
 IoWaitCalls IoWaitCalls::System() {
   IoWaitCalls calls;
   calls.CreateIoEvent = []() -> HANDLE { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); };
@@ -50,13 +55,15 @@ class WinHidPort::OpenHandle {
   HANDLE get() const { return handle_; }
 
   // Serialised with MarkClosed: an I/O either starts before the cancel, which then
-  // ends it, or does not start at all.
+  // ends it, or does not start at all. error: why an I/O failed at once, taken
+  // before the lock's release can touch the thread's last error.
   template <typename StartFunction>
-  IoStart Start(StartFunction start) {
+  IoStart Start(StartFunction start, DWORD& error) {
     std::lock_guard lock(mutex_);
     if (closed_) return IoStart::kRefused;
-    if (start(handle_) || ::GetLastError() == ERROR_IO_PENDING) return IoStart::kStarted;
-    return IoStart::kFailedAtOnce;
+    if (start(handle_)) return IoStart::kStarted;
+    error = ::GetLastError();
+    return error == ERROR_IO_PENDING ? IoStart::kStarted : IoStart::kFailedAtOnce;
   }
 
   void MarkClosed() {
@@ -78,6 +85,7 @@ struct WinHidPort::IoOutcome {
   bool transferred = false;
   bool failed = false;
   DWORD bytes = 0;
+  DWORD error = ERROR_SUCCESS;  // when failed
 };
 
 WinHidPort::WinHidPort(GetInputReportFunction get_input_report, IoWaitCalls calls)
@@ -129,8 +137,11 @@ WinHidPort::IoOutcome WinHidPort::FinishIo(OpenHandle& handle, OVERLAPPED& overl
   // and the buffer; wait for it before either goes out of scope. The wait also
   // tells a cancel that came too late: such an I/O did complete, and says so.
   DWORD bytes = 0;
-  if (::GetOverlappedResult(handle.get(), &overlapped, &bytes, TRUE)) return {true, false, bytes};
-  return {false, ::GetLastError() != ERROR_OPERATION_ABORTED, 0};
+  if (::GetOverlappedResult(handle.get(), &overlapped, &bytes, TRUE)) {
+    return {true, false, bytes, ERROR_SUCCESS};
+  }
+  const DWORD error = ::GetLastError();
+  return {false, error != ERROR_OPERATION_ABORTED, 0, error};
 }
 
 bool WinHidPort::Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) {
@@ -142,15 +153,19 @@ bool WinHidPort::Read(THIDreport& report, std::size_t length, std::chrono::milli
   OVERLAPPED overlapped{};
   overlapped.hEvent = event.get();
   const auto size = static_cast<DWORD>(std::min(length, report.size()));
+  DWORD error = ERROR_SUCCESS;
   const IoStart start = handle->Start(
-      [&](HANDLE file) { return ::ReadFile(file, report.data(), size, nullptr, &overlapped); });
+      [&](HANDLE file) { return ::ReadFile(file, report.data(), size, nullptr, &overlapped); },
+      error);
   if (start == IoStart::kRefused) return false;
   if (start == IoStart::kFailedAtOnce) {
+    gone_.store(IsDeviceGoneError(error), std::memory_order_release);
     PaceFailedRead(event.get(), limit);
     return false;
   }
   const IoOutcome outcome =
       FinishIo(*handle, overlapped, calls_.Wait(event.get(), WaitMilliseconds(limit)));
+  gone_.store(outcome.failed && IsDeviceGoneError(outcome.error), std::memory_order_release);
   if (outcome.failed) PaceFailedRead(event.get(), limit);
   return outcome.transferred;
 }
@@ -173,10 +188,13 @@ std::int32_t WinHidPort::Write(const THIDreport& report, std::chrono::millisecon
   OVERLAPPED overlapped{};
   overlapped.hEvent = event.get();
   // Always the whole report, whatever the device's output length says.
-  const IoStart start = handle->Start([&](HANDLE file) {
-    return ::WriteFile(file, report.data(), static_cast<DWORD>(report.size()), nullptr,
-                       &overlapped);
-  });
+  DWORD error = ERROR_SUCCESS;
+  const IoStart start = handle->Start(
+      [&](HANDLE file) {
+        return ::WriteFile(file, report.data(), static_cast<DWORD>(report.size()), nullptr,
+                           &overlapped);
+      },
+      error);
   if (start == IoStart::kRefused) return kWriteClosed;
   if (start == IoStart::kFailedAtOnce) return kWriteFailed;
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,10 @@ struct IoWaitCalls {
   static IoWaitCalls System();
 };
 
+// Whether a read's error says the device is no longer connected (unplugged), as
+// opposed to a cancel, a time-out or a passing fault.
+bool IsDeviceGoneError(DWORD error);
+
 class WinHidPort final : public HidPort {
  public:
   using GetInputReportFunction = decltype(HidApi::HidD_GetInputReport);
@@ -47,6 +52,7 @@ class WinHidPort final : public HidPort {
   bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override;
   std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override;
   bool GetInputReport(const THIDreport& report) override;
+  bool DeviceGone() const override { return gone_.load(std::memory_order_acquire); }
 
  private:
   class OpenHandle;
@@ -60,6 +66,7 @@ class WinHidPort final : public HidPort {
   const IoWaitCalls calls_;
   mutable std::mutex mutex_;
   std::shared_ptr<OpenHandle> handle_;  // nullptr while closed
+  std::atomic<bool> gone_{false};       // the last read failed with the device gone
 };
 
 // Fresh, closed ports for the reader threads, with hid.dll's HidD_GetInputReport.

@@ -304,6 +304,34 @@ TEST_F(WinHidPortTest, AReadThatFailsWhilePendingIsFalseAtTheLimitsPace) {
   EXPECT_EQ(waits, (std::vector<DWORD>{20, 20}));
 }
 
+// Only the errors of a pulled-out device count as gone: a broken pipe, a cancel or
+// a time-out may pass, and must never make a reader ask for a reconciliation.
+TEST(WinHidPortDeviceGone, OnlyTheErrorsOfAPulledOutDeviceCount) {
+  struct Case {
+    DWORD error;
+    bool gone;
+  };
+  const Case cases[] = {
+      {ERROR_DEVICE_NOT_CONNECTED, true},
+      {ERROR_BAD_COMMAND, true},
+      {ERROR_OPERATION_ABORTED, false},
+      {ERROR_BROKEN_PIPE, false},
+      {ERROR_SEM_TIMEOUT, false},
+      {ERROR_GEN_FAILURE, false},
+      {ERROR_SUCCESS, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDeviceGoneError(c.error), c.gone) << c.error;
+}
+
+TEST_F(WinHidPortTest, AReadOnABrokenPipeIsAFailureButNotADeviceGone) {
+  auto device = std::make_unique<PipeDevice>();
+  Connect(*device);
+  device.reset();
+  THIDreport report{};
+  EXPECT_FALSE(port_.Read(report, kReportSize, kIoWaitLimit));
+  EXPECT_FALSE(port_.DeviceGone());
+}
+
 // What the driver was handed by the last GetInputReport.
 std::vector<std::uint8_t> g_input_report_request;
 DWORD g_input_report_file_type = FILE_TYPE_UNKNOWN;
