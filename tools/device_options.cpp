@@ -1,7 +1,6 @@
 #include "tools/device_options.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 
 namespace zek {
@@ -9,8 +8,6 @@ namespace {
 
 constexpr std::int32_t kMaxSlot = 2;
 constexpr std::int32_t kMaxTimeoutMs = 600000;
-constexpr int kHexBase = 16;
-constexpr int kDecimalBase = 10;
 
 constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
     "devices", "status", "config", "key", "type",  "click",
@@ -26,29 +23,6 @@ bool Contains(std::span<const std::string_view> words, std::string_view word) {
 }
 
 }  // namespace
-
-std::optional<std::int32_t> ParseToolInteger(const std::string& text, std::int32_t low,
-                                             std::int32_t high) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-    negative = digits[0] == '-';
-    digits.remove_prefix(1);
-  }
-  int base = kDecimalBase;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = kHexBase;
-    digits.remove_prefix(2);
-  }
-  if (digits.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (negative) value = -value;
-  if (value < low || value > high) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
 
 std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> args) {
   DeviceOptions options;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/tool_backend.h"
+#include "tools/tool_integer.h"
 
 namespace zek {
 
@@ -27,9 +28,5 @@ std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> arg
 
 // Whether the arguments name a device command (options included).
 bool IsDeviceCommand(std::span<const std::string> args);
-
-// A decimal or 0x-prefixed hexadecimal integer within [low, high].
-std::optional<std::int32_t> ParseToolInteger(const std::string& text, std::int32_t low,
-                                             std::int32_t high);
 
 }  // namespace zek

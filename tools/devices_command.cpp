@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <ostream>
 
-#include "core/senders.h"
 #include "protocol/messages.h"
+#include "tools/admission.h"
 #include "tools/device_commands.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
 namespace {
-
-constexpr std::chrono::milliseconds kAuthRetryInterval{1000};
 
 struct Listed {
   THIDdeviceInfo info;
@@ -65,14 +63,11 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
     if (l.denied || gone(l) || !l.entry->thread) return true;
     return l.entry->admitted && status_of(l).has_value();
   };
-  const auto deadline = ToolLoop::Clock::now() + options.waits.admission + options.waits.answer;
-  while (!tool.Loop().RunUntil([&] { return std::all_of(listed.begin(), listed.end(), decided); },
-                               std::min(deadline, ToolLoop::Clock::now() + kAuthRetryInterval))) {
-    if (ToolLoop::Clock::now() >= deadline) break;
-    for (const Listed& l : listed) {
-      if (!gone(l) && !l.entry->admitted) CmdQueryAuth(l.entry.get());
-    }
-  }
+  std::vector<std::shared_ptr<TDevPara>> entries;
+  for (const Listed& l : listed) entries.push_back(l.entry);
+  static_cast<void>(AwaitAdmission(
+      tool, entries, [&] { return std::all_of(listed.begin(), listed.end(), decided); },
+      ToolLoop::Clock::now() + options.waits.admission + options.waits.answer));
 
   int exit_code = kToolOk;
   for (const Listed& l : listed) {

@@ -88,6 +88,9 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
       "ok script run" / "ok script stop" once a status answer shows it so.
   zek-tool script autorun on | off
       "ok script autorun on" / "... off" once the configuration shows it so.
+      Both ask again until an answer shows the state asked for (another
+      program's poll may be answered first, with the state from before), and
+      fail only when none does within the answer time.
   zek-tool key USAGE...
       Presses the keys (Keyboard-page usages 4 ... 231, decimal or 0x hex) in
       order, then releases them in reverse order.
@@ -102,6 +105,12 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
       Each input command ends with every key and button released, then checks
       with a status round trip that the device took it, and prints
       "ok COMMAND ARGUMENTS" (the command as given).
+      A frame the device does not take in three attempts ends any command at
+      once: an input command then sends its all-released report once (three
+      attempts) and the tool exits 1 with "a frame could not be written". A
+      device that stops taking frames thus keeps a command at most the write
+      time of these two frames past its --timeout (kStallMargin, 120 ms, while
+      each write ends within its 20 ms limit).
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:
