@@ -15,7 +15,10 @@ constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
 constexpr std::array<std::string_view, 5> kDeviceScriptWords = {"write", "run", "stop", "restore",
                                                                 "autorun"};
 
-bool Contains(std::span<const std::string_view> words, std::string_view word) {
+constexpr std::string_view kAllOption = "--all";
+
+template <typename Words>
+bool Contains(const Words& words, std::string_view word) {
   for (std::string_view w : words) {
     if (w == word) return true;
   }
@@ -27,11 +30,17 @@ bool Contains(std::span<const std::string_view> words, std::string_view word) {
 std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> args) {
   DeviceOptions options;
   std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("--"); i += 2) {
+  while (i < args.size() && args[i].starts_with("--")) {
+    if (args[i] == kAllOption) {  // a flag: no value follows
+      options.all = true;
+      ++i;
+      continue;
+    }
     if (i + 1 >= args.size()) return std::nullopt;
     const std::string& value = args[i + 1];
     if (args[i] == "--serial") {
-      options.serial = value;
+      if (!Contains(options.serials, value)) options.serials.push_back(value);
+      options.serial = options.serials.front();
     } else if (args[i] == "--slot") {
       const auto slot = ParseToolInteger(value, 0, kMaxSlot);
       if (!slot) return std::nullopt;
@@ -43,15 +52,19 @@ std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> arg
     } else {
       return std::nullopt;
     }
+    i += 2;
   }
   if (i >= args.size()) return std::nullopt;
+  if (options.all && !options.serials.empty()) return std::nullopt;
   options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return options;
 }
 
 bool IsDeviceCommand(std::span<const std::string> args) {
   std::size_t i = 0;
-  while (i < args.size() && args[i].starts_with("--") && args[i] != "--help") i += 2;
+  while (i < args.size() && args[i].starts_with("--") && args[i] != "--help") {
+    i += args[i] == kAllOption ? 1 : 2;
+  }
   if (i >= args.size()) return i > 0;  // options without a command: a device usage error
   if (!Contains(kDeviceCommandWords, args[i])) return false;
   if (args[i] != "script") return true;

@@ -32,14 +32,18 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
     err << "zek-tool: this build reaches no devices\n";
     return kToolBadInput;
   }
+  // --serial (once or more) lists those devices only; --all and no option list all.
   const DeviceEnumerator enumerate =
-      options.serial ? DeviceEnumerator([enumerate = backend.enumerate, serial = *options.serial] {
-        THIDDeviceList list = enumerate();
-        std::erase_if(
-            list, [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString != serial; });
-        return list;
-      })
-                     : backend.enumerate;
+      options.serials.empty()
+          ? backend.enumerate
+          : DeviceEnumerator([enumerate = backend.enumerate, serials = options.serials] {
+              THIDDeviceList list = enumerate();
+              std::erase_if(list, [&serials](const THIDdeviceInfo& d) {
+                return std::find(serials.begin(), serials.end(), d.SerialNumberString) ==
+                       serials.end();
+              });
+              return list;
+            });
   ToolEngine tool(backend, enumerate);
   const std::uint64_t mark = tool.Log().Mark();
   tool.Start();

@@ -57,7 +57,7 @@ Usage:
 
 Input and output are UTF-8. Exit 2: bad arguments, bad hex, an unreadable FILE.
 
-Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
+Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] COMMAND ...
   They run the panel's own device engine: a device gets nothing but the
   authentication request until its answer passes the check. The tool waits for
   that answer (--timeout, default 3000 ms) and for every other answer (default
@@ -66,6 +66,25 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
   attached is used; with several attached the tool lists them on stderr, one
   "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
+  --serial may be given several times, and --all takes every device attached
+  (not together with --serial). With more than one target the command runs on
+  all of them at once, each device on its own; every line it prints, on stdout
+  and stderr, starts with "SERIAL: " (the device's serial number); a device
+  that is refused, silent, unplugged or not found gets its own error line; the
+  exit code is the worst of the devices' (2 over 1 over 0). With one target the
+  output is exactly that of a single device. "devices" lists the devices named
+  (all with --all) in its own format.
+
+  The panel may have the same device open while the tool runs, and a second
+  zek-tool as well. Each program gets every message the device sends: the tool
+  also sees the answers to the panel's requests (its status poll every 5 s)
+  and the panel sees the answers to the tool's, which it shows as if it had
+  asked (a status, a configuration, a script written). Their requests
+  interleave on the device in the order they arrive. So a command takes only an
+  answer that shows what it asked for: script run, stop and autorun ask again
+  until the state shows. Input reports from both go to the host as they come;
+  each report is the whole state of its kind, so the tool's reports replace
+  what the panel's held, and the reverse.
 
   zek-tool devices
       One line per matching device (--serial: only that one):
