@@ -53,6 +53,17 @@ int RunOnOneTarget(const ToolDeviceBackend& backend, const DeviceOptions& option
   return RunInputCommand(backend, options, out, err);
 }
 
+// The checks of RunOnOneTarget that need no device.
+int CheckOneTargetCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::string& word = options.command[0];
+  if (word == "status" || word == "config" || word == "reset") {
+    return options.command.size() == 1 ? kToolOk : DeviceUsage(err);
+  }
+  if (word == "script") return CheckScriptCommand(options, err);
+  if (word == "set") return CheckSettingCommand(options, err);
+  return CheckInputCommand(options, err);
+}
+
 }  // namespace
 
 int DeviceUsage(std::ostream& err) {
@@ -66,6 +77,9 @@ int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend&
   if (!options) return DeviceUsage(err);
   if (options->command[0] == "devices") return RunDevicesCommand(backend, *options, out, err);
   if (NamesSeveralTargets(*options)) {
+    if (const int checked = CheckOneTargetCommand(*options, err); checked != kToolOk) {
+      return checked;
+    }
     return RunOnTargets(backend, *options, RunOnOneTarget, out, err);
   }
   return RunOnOneTarget(backend, *options, out, err);

@@ -201,6 +201,10 @@ void SendPlan(const std::string& word, const InputPlan& plan, InputSender& sende
 
 }  // namespace
 
+int CheckInputCommand(const DeviceOptions& options, std::ostream& err) {
+  return PlanInput(options.command, err) ? kToolOk : kToolBadInput;
+}
+
 int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                     std::ostream& out, std::ostream& err) {
   const std::optional<InputPlan> plan = PlanInput(options.command, err);

@@ -125,15 +125,34 @@ int AutoRun(DeviceSession& session, bool on, std::ostream& out) {
   return kToolOk;
 }
 
+bool IsWrite(const std::vector<std::string>& c) {
+  return c.size() == 3 && c[1] == "write";
+}
+bool IsPlain(const std::vector<std::string>& c) {
+  return c.size() == 2 && (c[1] == "run" || c[1] == "stop" || c[1] == "restore");
+}
+bool IsAutorun(const std::vector<std::string>& c) {
+  return c.size() == 3 && c[1] == "autorun" && (c[2] == "on" || c[2] == "off");
+}
+
 }  // namespace
+
+int CheckScriptCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::vector<std::string>& c = options.command;
+  if (IsWrite(c)) {
+    int exit_code = kToolOk;
+    static_cast<void>(LoadCheckedScript(c[2], err, exit_code));
+    return exit_code;
+  }
+  return IsPlain(c) || IsAutorun(c) ? kToolOk : DeviceUsage(err);
+}
 
 int RunScriptCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                      std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
-  if (c.size() == 3 && c[1] == "write") return WriteScript(backend, options, c[2], out, err);
-  const bool plain = c.size() == 2 && (c[1] == "run" || c[1] == "stop" || c[1] == "restore");
-  const bool autorun = c.size() == 3 && c[1] == "autorun" && (c[2] == "on" || c[2] == "off");
-  if (!plain && !autorun) return DeviceUsage(err);
+  if (IsWrite(c)) return WriteScript(backend, options, c[2], out, err);
+  const bool autorun = IsAutorun(c);
+  if (!IsPlain(c) && !autorun) return DeviceUsage(err);
 
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;

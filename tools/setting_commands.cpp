@@ -60,15 +60,31 @@ std::optional<ShownBox> Refusal(const THIDdeviceInfo& chosen, const SettingForm&
   return view.Boxes().front();
 }
 
+const SettingForm* FormOf(const std::vector<std::string>& c) {
+  for (const SettingForm& f : kSettingForms) {
+    if (c.size() >= 2 && c[1] == f.name && c.size() == 2 + f.values) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int CheckSettingCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::vector<std::string>& c = options.command;
+  const SettingForm* form = FormOf(c);
+  if (form == nullptr) return DeviceUsage(err);
+  const std::vector<std::string> values(c.begin() + 2, c.end());
+  if (const std::optional<ShownBox> refused = Refusal(THIDdeviceInfo{}, *form, values)) {
+    err << "zek-tool: " << refused->caption << ": " << refused->text << '\n';
+    return kToolBadInput;
+  }
+  return kToolOk;
+}
 
 int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                       std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
-  const SettingForm* form = nullptr;
-  for (const SettingForm& f : kSettingForms) {
-    if (c.size() >= 2 && c[1] == f.name && c.size() == 2 + f.values) form = &f;
-  }
+  const SettingForm* form = FormOf(c);
   if (form == nullptr) return DeviceUsage(err);
 
   const std::vector<std::string> values(c.begin() + 2, c.end());

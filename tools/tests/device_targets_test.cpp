@@ -60,11 +60,14 @@ struct WorstCase {
 class WorstExitTest : public DeviceCommandsTest, public testing::WithParamInterface<WorstCase> {};
 
 TEST_P(WorstExitTest, TheExitCodeIsTheWorstOfTheTargets) {
-  Plug(1);
+  auto good = Plug(1);
   Plug(2, {.auth = sim::AuthFault::Counterfeit});
   const ToolRun run = RunShort(GetParam().args);
   EXPECT_EQ(run.exit, GetParam().exit);
   EXPECT_EQ(run.err, GetParam().err);
+  if (GetParam().err.starts_with("zek-tool: ")) {
+    EXPECT_TRUE(good->ReceivedFrames().empty()) << "refused before any device";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,11 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "ZEKSIM0002: zek-tool: device ZEKSIM0002: refused: its authentication answer "
                   "failed the check\n"},
-        WorstCase{"BadInputIsRefusedOnEveryTarget",
+        // Refused once, before any device is touched.
+        WorstCase{"BadInput",
                   {"--serial", "ZEKSIM0001", "--serial", "ZEKSIM0002", "wheel", "--5"},
                   2,
-                  "ZEKSIM0001: zek-tool: bad arguments; see zek-tool --help\n"
-                  "ZEKSIM0002: zek-tool: bad arguments; see zek-tool --help\n"}),
+                  "zek-tool: bad arguments; see zek-tool --help\n"},
+        WorstCase{"BadSetting",
+                  {"--all", "set", "passkey", "abc"},
+                  2,
+                  "zek-tool: " + std::string(texts::kCaptionSettings) + ": " +
+                      std::string(texts::kPasskeyInvalid) + "\n"},
+        WorstCase{"MissingScript",
+                  {"--all", "script", "write", "/nonexistent/zek.txt"},
+                  2,
+                  "zek-tool: cannot read /nonexistent/zek.txt\n"}),
     [](const testing::TestParamInfo<WorstCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceCommandsTest, OneTargetPrintsExactlyAsWithoutTheOptions) {
