@@ -125,11 +125,11 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       with a status round trip that the device took it, and prints
       "ok COMMAND ARGUMENTS" (the command as given).
       A frame the device does not take in three attempts ends any command at
-      once: an input command then sends its all-released report once (three
-      attempts) and the tool exits 1 with "a frame could not be written". A
-      device that stops taking frames thus keeps a command at most the write
-      time of these two frames past its --timeout (kStallMargin, 120 ms, while
-      each write ends within its 20 ms limit).
+      once (a script write stops there too): an input command then sends its
+      all-released report once (three attempts) and the tool exits 1 with "a
+      frame could not be written". So a device that stops taking frames ends a
+      command within its --timeout plus a margin (kStallMargin, 120 ms: those
+      two frames, each three writes of at most 20 ms).
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:
