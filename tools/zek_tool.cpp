@@ -67,13 +67,15 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
   --serial may be given several times, and --all takes every device attached
-  (not together with --serial). With more than one target the command runs on
-  all of them at once, each device on its own; every line it prints, on stdout
-  and stderr, starts with "SERIAL: " (the device's serial number); a device
-  that is refused, silent, unplugged or not found gets its own error line; the
-  exit code is the worst of the devices' (2 over 1 over 0). With one target the
-  output is exactly that of a single device. "devices" lists the devices named
-  (all with --all) in its own format.
+  (not together with --serial). With more than one target the command is
+  checked once first (arguments, values, the script file: a refusal is
+  printed once, without serials, and no device is touched), then it runs on
+  all of them at once, each device on its own; every line it prints, on
+  stdout and stderr, starts with "SERIAL: " (the device's serial number); a
+  device that is refused, silent, unplugged or not found gets its own error
+  line; the exit code is the worst of the devices' (2 over 1 over 0). With one
+  target the output is exactly that of a single device. "devices" lists the
+  devices named (all with --all) in its own format.
 
   The panel may have the same device open while the tool runs, and a second
   zek-tool as well. Each program gets every message the device sends: the tool
@@ -87,7 +89,7 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   what the panel's held, and the reverse.
 
   zek-tool devices
-      One line per matching device (--serial: only that one):
+      One line per matching device (--serial: only those named):
         device SERIAL PATH admitted [slotK=connected|connecting|idle ...]
         device SERIAL PATH refused     its authentication answer failed the check
         device SERIAL PATH silent      no authentication answer in time
