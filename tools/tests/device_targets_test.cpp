@@ -176,5 +176,21 @@ TEST_F(DeviceCommandsTest, AScriptGoesToEveryDeviceInParallel) {
   }
 }
 
+TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine) {
+  auto first = Plug(1);
+  auto leaving = Plug(2, {.unplugAtScriptFrame = 1});
+  auto third = Plug(3);
+  const ToolRun run = RunShort({"--all", "script", "write", Fixture("good.txt")});
+  EXPECT_EQ(run.exit, 1);
+  std::string written = "script-written ";
+  written += texts::kScriptWrittenPrefix;
+  written += "3";
+  written += texts::kScriptWrittenSuffix;
+  EXPECT_EQ(run.out, "ZEKSIM0001: " + written + "\nZEKSIM0003: " + written + "\n");
+  EXPECT_EQ(run.err, "ZEKSIM0002: zek-tool: device ZEKSIM0002: was unplugged\n");
+  EXPECT_EQ(first->StoredScript().size(), 4u);
+  EXPECT_EQ(third->StoredScript().size(), 4u);
+}
+
 }  // namespace
 }  // namespace zek
