@@ -1,6 +1,6 @@
 // zek-tool's hex arguments: the input is one command-line argument, given to
-// "message" and to "auth" as the tool's own dispatcher hands it on, and to the
-// hex parser beneath them.
+// "message" and to "auth" as the tool's own dispatcher hands it on, to the
+// hex parser beneath them, and to the tool's integer parser.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -14,6 +14,7 @@
 
 #include "common/bytes.h"
 #include "fuzz/fuzz_check.h"
+#include "tools/tool_integer.h"
 #include "tools/zek_tool.h"
 
 namespace zek::fuzz {
@@ -33,6 +34,49 @@ void CheckParseHex(const std::string& text) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   });
   Require(ToHexLower(*bytes) == lower, "ParseHex: round trip through ToHexLower");
+}
+
+bool IsDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The documented syntax, checked by hand: [+|-] then decimal digits, or 0x then
+// hex digits; the value read digit by digit, nullopt past the int32 range.
+std::optional<std::int64_t> ReferenceInteger(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text.remove_prefix(2);
+  if (text.empty()) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), hex ? IsHexDigit : IsDecimalDigit)) {
+    return std::nullopt;
+  }
+  constexpr std::int64_t kBeyondInt32 = std::int64_t{1} << 32;
+  constexpr int kDecimalBase = 10;
+  constexpr int kHexBase = 16;
+  constexpr int kLetterDigit = 10;  // 'a' is digit 10
+  std::int64_t value = 0;
+  for (char c : text) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) != 0
+                          ? c - '0'
+                          : std::tolower(static_cast<unsigned char>(c)) - 'a' + kLetterDigit;
+    value = value * (hex ? kHexBase : kDecimalBase) + digit;
+    if (value > kBeyondInt32) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+void CheckToolInteger(const std::string& text) {
+  constexpr std::int32_t kLow = -32767;
+  constexpr std::int32_t kHigh = 0xFFFF;
+  const std::optional<std::int32_t> parsed = ParseToolInteger(text, kLow, kHigh);
+  const std::optional<std::int64_t> reference = ReferenceInteger(text);
+  const bool in_range = reference && *reference >= kLow && *reference <= kHigh;
+  Require(parsed.has_value() == in_range, "ParseToolInteger: exactly the documented syntax");
+  if (parsed) Require(*parsed == *reference, "ParseToolInteger: the value of the digits");
 }
 
 // The line forms that --help documents for "message" and "auth".
@@ -69,6 +113,7 @@ void CheckCommand(const char* command, const std::string& argument) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::string argument(reinterpret_cast<const char*>(bytes), size);
   zek::fuzz::CheckParseHex(argument);
+  zek::fuzz::CheckToolInteger(argument);
   zek::fuzz::CheckCommand("message", argument);
   zek::fuzz::CheckCommand("auth", argument);
   return 0;

@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "core/senders.h"
 #include "protocol/messages.h"
+#include "tools/device_targets.h"
 #include "tools/tool_message.h"
 #include "tools/zek_tool.h"
 
@@ -41,6 +42,28 @@ int RunReset(const ToolDeviceBackend& backend, const DeviceOptions& options, std
   return kToolOk;
 }
 
+// Every command but devices, on the one device options.serial names (or the only one).
+int RunOnOneTarget(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                   std::ostream& out, std::ostream& err) {
+  const std::string& word = options.command[0];
+  if (word == "status" || word == "config") return RunQuery(backend, options, out, err);
+  if (word == "reset") return RunReset(backend, options, out, err);
+  if (word == "script") return RunScriptCommand(backend, options, out, err);
+  if (word == "set") return RunSettingCommand(backend, options, out, err);
+  return RunInputCommand(backend, options, out, err);
+}
+
+// The checks of RunOnOneTarget that need no device.
+int CheckOneTargetCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::string& word = options.command[0];
+  if (word == "status" || word == "config" || word == "reset") {
+    return options.command.size() == 1 ? kToolOk : DeviceUsage(err);
+  }
+  if (word == "script") return CheckScriptCommand(options, err);
+  if (word == "set") return CheckSettingCommand(options, err);
+  return CheckInputCommand(options, err);
+}
+
 }  // namespace
 
 int DeviceUsage(std::ostream& err) {
@@ -52,13 +75,14 @@ int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend&
                      std::ostream& out, std::ostream& err) {
   const std::optional<DeviceOptions> options = ParseDeviceOptions(args);
   if (!options) return DeviceUsage(err);
-  const std::string& word = options->command[0];
-  if (word == "devices") return RunDevicesCommand(backend, *options, out, err);
-  if (word == "status" || word == "config") return RunQuery(backend, *options, out, err);
-  if (word == "reset") return RunReset(backend, *options, out, err);
-  if (word == "script") return RunScriptCommand(backend, *options, out, err);
-  if (word == "set") return RunSettingCommand(backend, *options, out, err);
-  return RunInputCommand(backend, *options, out, err);
+  if (options->command[0] == "devices") return RunDevicesCommand(backend, *options, out, err);
+  if (NamesSeveralTargets(*options)) {
+    if (const int checked = CheckOneTargetCommand(*options, err); checked != kToolOk) {
+      return checked;
+    }
+    return RunOnTargets(backend, *options, RunOnOneTarget, out, err);
+  }
+  return RunOnOneTarget(backend, *options, out, err);
 }
 
 }  // namespace zek

@@ -26,6 +26,13 @@ int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& optio
 int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                       std::ostream& out, std::ostream& err);
 
+// What can be refused without a device (arguments, values, the script file), for
+// a command about to go to several devices: kToolOk, or the exit code after
+// printing why, once for all of them.
+int CheckScriptCommand(const DeviceOptions& options, std::ostream& err);
+int CheckInputCommand(const DeviceOptions& options, std::ostream& err);
+int CheckSettingCommand(const DeviceOptions& options, std::ostream& err);
+
 // "zek-tool: bad arguments; see zek-tool --help", exit 2.
 int DeviceUsage(std::ostream& err);
 

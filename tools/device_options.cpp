@@ -1,7 +1,6 @@
 #include "tools/device_options.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 
 namespace zek {
@@ -9,8 +8,6 @@ namespace {
 
 constexpr std::int32_t kMaxSlot = 2;
 constexpr std::int32_t kMaxTimeoutMs = 600000;
-constexpr int kHexBase = 16;
-constexpr int kDecimalBase = 10;
 
 constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
     "devices", "status", "config", "key", "type",  "click",
@@ -18,7 +15,10 @@ constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
 constexpr std::array<std::string_view, 5> kDeviceScriptWords = {"write", "run", "stop", "restore",
                                                                 "autorun"};
 
-bool Contains(std::span<const std::string_view> words, std::string_view word) {
+constexpr std::string_view kAllOption = "--all";
+
+template <typename Words>
+bool Contains(const Words& words, std::string_view word) {
   for (std::string_view w : words) {
     if (w == word) return true;
   }
@@ -27,37 +27,20 @@ bool Contains(std::span<const std::string_view> words, std::string_view word) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseToolInteger(const std::string& text, std::int32_t low,
-                                             std::int32_t high) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-    negative = digits[0] == '-';
-    digits.remove_prefix(1);
-  }
-  int base = kDecimalBase;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = kHexBase;
-    digits.remove_prefix(2);
-  }
-  if (digits.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (negative) value = -value;
-  if (value < low || value > high) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
 std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> args) {
   DeviceOptions options;
   std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("--"); i += 2) {
+  while (i < args.size() && args[i].starts_with("--")) {
+    if (args[i] == kAllOption) {  // a flag: no value follows
+      options.all = true;
+      ++i;
+      continue;
+    }
     if (i + 1 >= args.size()) return std::nullopt;
     const std::string& value = args[i + 1];
     if (args[i] == "--serial") {
-      options.serial = value;
+      if (!Contains(options.serials, value)) options.serials.push_back(value);
+      options.serial = options.serials.front();
     } else if (args[i] == "--slot") {
       const auto slot = ParseToolInteger(value, 0, kMaxSlot);
       if (!slot) return std::nullopt;
@@ -69,15 +52,19 @@ std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> arg
     } else {
       return std::nullopt;
     }
+    i += 2;
   }
   if (i >= args.size()) return std::nullopt;
+  if (options.all && !options.serials.empty()) return std::nullopt;
   options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return options;
 }
 
 bool IsDeviceCommand(std::span<const std::string> args) {
   std::size_t i = 0;
-  while (i < args.size() && args[i].starts_with("--") && args[i] != "--help") i += 2;
+  while (i < args.size() && args[i].starts_with("--") && args[i] != "--help") {
+    i += args[i] == kAllOption ? 1 : 2;
+  }
   if (i >= args.size()) return i > 0;  // options without a command: a device usage error
   if (!Contains(kDeviceCommandWords, args[i])) return false;
   if (args[i] != "script") return true;

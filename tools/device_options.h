@@ -1,5 +1,6 @@
 // The options of zek-tool's device commands, which stand before the command:
-//   --serial S      the device with serial number S
+//   --serial S      the device with serial number S (may repeat: several targets)
+//   --all           every device attached
 //   --slot N        slot 0, 1 or 2 for input commands (default: every slot)
 //   --timeout MS    how long to wait for each answer, admission included
 #pragma once
@@ -12,11 +13,14 @@
 #include <vector>
 
 #include "tools/tool_backend.h"
+#include "tools/tool_integer.h"
 
 namespace zek {
 
 struct DeviceOptions {
-  std::optional<std::string> serial;
+  std::optional<std::string> serial;  // the one target's serial, when one was named
+  std::vector<std::string> serials;   // every --serial, in order, without repeats
+  bool all = false;
   std::int32_t slot = -1;  // every slot, as the panel's device node sends
   ToolWaits waits;
   std::vector<std::string> command;  // the command word and its arguments
@@ -27,9 +31,5 @@ std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> arg
 
 // Whether the arguments name a device command (options included).
 bool IsDeviceCommand(std::span<const std::string> args);
-
-// A decimal or 0x-prefixed hexadecimal integer within [low, high].
-std::optional<std::int32_t> ParseToolInteger(const std::string& text, std::int32_t low,
-                                             std::int32_t high);
 
 }  // namespace zek

@@ -5,13 +5,15 @@
 
 #include "core/senders.h"
 #include "protocol/messages.h"
+#include "tools/admission.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
 namespace {
 
-// Admission asks again this often while it waits, as the panel's poll would.
-constexpr std::chrono::milliseconds kAuthRetryInterval{1000};
+// While a state is awaited, the question goes out again this often even when no
+// answer showed the old state (a lost answer costs one interval, not the command).
+constexpr std::chrono::milliseconds kAskAgainInterval{250};
 
 THIDDeviceList OnlySerial(const THIDDeviceList& all, const std::string& serial) {
   THIDDeviceList chosen;
@@ -41,24 +43,32 @@ bool DeviceSession::Gone() const {
 }
 
 int DeviceSession::Open() {
+  if (const int chosen = Choose(); chosen != kToolOk) return chosen;
+  return Admit();
+}
+
+int DeviceSession::Choose() {
   if (!backend_.enumerate || !backend_.makePort) return FailOpen("this build reaches no devices");
   const THIDDeviceList all = backend_.enumerate();
   if (all.empty()) return FailOpen("no device found");
-  THIDdeviceInfo chosen;
   if (options_.serial) {
     const THIDDeviceList matching = OnlySerial(all, *options_.serial);
     if (matching.empty()) return FailOpen("no device with serial " + *options_.serial);
-    chosen = matching.front();
+    chosen_ = matching.front();
   } else if (all.size() > 1) {
     err_ << "zek-tool: " << all.size() << " devices found; choose one with --serial:\n";
     for (const THIDdeviceInfo& d : all)
       err_ << "device " << d.SerialNumberString << ' ' << d.SymLink << '\n';
     return kToolBadInput;
   } else {
-    chosen = all.front();
+    chosen_ = all.front();
   }
-  serial_ = chosen.SerialNumberString;
-  path_ = chosen.SymLink;
+  serial_ = chosen_.SerialNumberString;
+  path_ = chosen_.SymLink;
+  return kToolOk;
+}
+
+int DeviceSession::Admit() {
   if (backend_.checkAccess) {
     if (const std::optional<std::string> denied = backend_.checkAccess(path_)) {
       return Fail(*denied, kToolBadInput);
@@ -75,16 +85,12 @@ int DeviceSession::Open() {
   if (!entry_) return Fail("was unplugged", kToolRefused);
   Engine().SetCurSub(options_.slot);
 
-  const auto deadline = ToolLoop::Clock::now() + options_.waits.admission;
   const auto decided = [this] { return Gone() || entry_->admitted || !entry_->thread; };
-  while (!engine_->Loop().RunUntil(
-      decided, std::min(deadline, ToolLoop::Clock::now() + kAuthRetryInterval))) {
-    if (ToolLoop::Clock::now() >= deadline) {
-      return Fail("did not answer the authentication request within " +
-                      std::to_string(options_.waits.admission.count()) + " ms",
-                  kToolRefused);
-    }
-    CmdQueryAuth(entry_.get());
+  if (!AwaitAdmission(*engine_, {entry_}, decided,
+                      ToolLoop::Clock::now() + options_.waits.admission)) {
+    return Fail("did not answer the authentication request within " +
+                    std::to_string(options_.waits.admission.count()) + " ms",
+                kToolRefused);
   }
   if (Gone()) return Fail("was unplugged", kToolRefused);
   if (!entry_->admitted)
@@ -100,7 +106,7 @@ int DeviceSession::Diagnose() {
   // Without a hot-plug monitor the table may not know yet: look again.
   if (!Gone()) Engine().ReconcileDevices();
   if (Gone() || !entry_->thread) return Fail("was unplugged", kToolRefused);
-  if (FramesDropped()) return Fail("a frame could not be written", kToolRefused);
+  if (FramesDropped()) return FailDropped();
   return Fail("no answer within " + std::to_string(options_.waits.answer.count()) + " ms",
               kToolRefused);
 }
@@ -108,6 +114,11 @@ int DeviceSession::Diagnose() {
 std::optional<THIDbuffer> DeviceSession::Ask(const std::function<void()>& send, std::uint8_t code) {
   const std::uint64_t mark = engine_->Log().Mark();
   send();
+  // A dropped frame is final: the device will not answer what it never got.
+  if (FramesDropped()) {
+    Diagnose();
+    return std::nullopt;
+  }
   std::optional<THIDbuffer> answer;
   const bool answered = engine_->Loop().RunFor(
       [&] {
@@ -124,6 +135,48 @@ std::optional<THIDbuffer> DeviceSession::Ask(const std::function<void()>& send, 
   return answer;
 }
 
+std::optional<THIDbuffer> DeviceSession::AwaitState(
+    const std::function<void()>& send, const std::function<void()>& ask, std::uint8_t code,
+    const std::function<bool(const THIDbuffer&)>& wanted, std::string_view refusal) {
+  const auto deadline = ToolLoop::Clock::now() + options_.waits.answer;
+  std::uint64_t mark = engine_->Log().Mark();
+  send();
+  bool answered = false;
+  std::optional<THIDbuffer> shown;
+  while (!FramesDropped() && !Gone()) {
+    const auto until = std::min(deadline, ToolLoop::Clock::now() + kAskAgainInterval);
+    bool other = false;
+    engine_->Loop().RunUntil(
+        [&] {
+          const std::vector<THIDbuffer> seen = engine_->Log().AllPosted(path_, code, mark);
+          for (const THIDbuffer& message : seen) {
+            if (wanted(message)) shown = message;
+          }
+          other = !seen.empty() && !shown;
+          return shown.has_value() || other || Gone();
+        },
+        until);
+    answered = answered || other || shown.has_value();
+    if (shown || ToolLoop::Clock::now() >= deadline) break;
+    mark = engine_->Log().Mark();
+    ask();
+  }
+  if (FramesDropped()) {
+    Diagnose();
+    return std::nullopt;
+  }
+  if (shown && !Gone()) {
+    engine_->Loop().Dispatcher()->RunPending();
+    return shown;
+  }
+  if (answered && !Gone()) {
+    Fail(refusal, kToolRefused);
+  } else {
+    Diagnose();
+  }
+  return std::nullopt;
+}
+
 bool DeviceSession::AwaitApplied(std::uint8_t code) {
   const bool applied = engine_->Loop().RunFor(
       [&] { return Gone() || engine_->Log().FindPosted(path_, code, openMark_).has_value(); },
@@ -138,9 +191,13 @@ bool DeviceSession::FramesDropped() const {
   return engine_->Log().DroppedFrames(path_) > droppedBefore_;
 }
 
+int DeviceSession::FailDropped() {
+  return Fail("a frame could not be written", kToolRefused);
+}
+
 int DeviceSession::Confirm() {
+  if (FramesDropped()) return Diagnose();
   if (!Ask([this] { CmdQueryStatus(entry_.get()); }, kMsgStatus)) return kToolRefused;
-  if (FramesDropped()) return Fail("a frame could not be written", kToolRefused);
   return kToolOk;
 }
 

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <ostream>
 
-#include "core/senders.h"
 #include "protocol/messages.h"
+#include "tools/admission.h"
 #include "tools/device_commands.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
 namespace {
-
-constexpr std::chrono::milliseconds kAuthRetryInterval{1000};
 
 struct Listed {
   THIDdeviceInfo info;
@@ -34,14 +32,18 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
     err << "zek-tool: this build reaches no devices\n";
     return kToolBadInput;
   }
+  // --serial (once or more) lists those devices only; --all and no option list all.
   const DeviceEnumerator enumerate =
-      options.serial ? DeviceEnumerator([enumerate = backend.enumerate, serial = *options.serial] {
-        THIDDeviceList list = enumerate();
-        std::erase_if(
-            list, [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString != serial; });
-        return list;
-      })
-                     : backend.enumerate;
+      options.serials.empty()
+          ? backend.enumerate
+          : DeviceEnumerator([enumerate = backend.enumerate, serials = options.serials] {
+              THIDDeviceList list = enumerate();
+              std::erase_if(list, [&serials](const THIDdeviceInfo& d) {
+                return std::find(serials.begin(), serials.end(), d.SerialNumberString) ==
+                       serials.end();
+              });
+              return list;
+            });
   ToolEngine tool(backend, enumerate);
   const std::uint64_t mark = tool.Log().Mark();
   tool.Start();
@@ -65,14 +67,11 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
     if (l.denied || gone(l) || !l.entry->thread) return true;
     return l.entry->admitted && status_of(l).has_value();
   };
-  const auto deadline = ToolLoop::Clock::now() + options.waits.admission + options.waits.answer;
-  while (!tool.Loop().RunUntil([&] { return std::all_of(listed.begin(), listed.end(), decided); },
-                               std::min(deadline, ToolLoop::Clock::now() + kAuthRetryInterval))) {
-    if (ToolLoop::Clock::now() >= deadline) break;
-    for (const Listed& l : listed) {
-      if (!gone(l) && !l.entry->admitted) CmdQueryAuth(l.entry.get());
-    }
-  }
+  std::vector<std::shared_ptr<TDevPara>> entries;
+  for (const Listed& l : listed) entries.push_back(l.entry);
+  static_cast<void>(AwaitAdmission(
+      tool, entries, [&] { return std::all_of(listed.begin(), listed.end(), decided); },
+      ToolLoop::Clock::now() + options.waits.admission + options.waits.answer));
 
   int exit_code = kToolOk;
   for (const Listed& l : listed) {

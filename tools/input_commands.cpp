@@ -29,19 +29,30 @@ struct InputPlan {
   std::int32_t consumer = 0;       // media
 };
 
+// Sends a command's reports in order until one is dropped: the rest would only
+// wait out their attempts on a device that takes nothing (kStallMargin bounds what
+// follows). Then the all-released report of that kind goes out once.
 class InputSender {
  public:
-  InputSender(DeviceSession& session)
-      : device_(session.Device()), slot_(session.Engine().CurSub()) {}
+  explicit InputSender(DeviceSession& session)
+      : session_(session), device_(session.Device()), slot_(session.Engine().CurSub()) {}
 
-  void Send(int kind) { SendHidReport(device_, hid_, kind, slot_); }
+  void Send(int kind) {
+    if (stopped_) return;
+    SendHidReport(device_, hid_, kind, slot_);
+    if (session_.FramesDropped()) {
+      stopped_ = true;
+      ReleaseAfterDrop(kind);
+    }
+  }
 
   void Keys(const std::vector<std::int32_t>& keys) {
     for (std::int32_t usage : keys) {
+      if (stopped_) return;
       hid_.KeyAdd(usage);
       Send(kReportKeyboard);
     }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    for (auto it = keys.rbegin(); it != keys.rend() && !stopped_; ++it) {
       hid_.KeyRemove(*it);
       Send(kReportKeyboard);
     }
@@ -50,6 +61,7 @@ class InputSender {
 
   void Type(const std::string& text) {
     for (char c : text) {
+      if (stopped_) return;
       const UsKeyStroke stroke = *UsKeyStrokeOf(c);
       if (stroke.shift) hid_.KeyAdd(kUsageLeftShift);
       hid_.KeyAdd(stroke.usage);
@@ -67,7 +79,7 @@ class InputSender {
 
   // Steps of at most `step` until total is sent.
   void Relative(std::int32_t usage, std::int32_t total, std::int32_t step) {
-    while (total != 0) {
+    while (total != 0 && !stopped_) {
       const std::int32_t part = total > 0 ? std::min(total, step) : std::max(total, -step);
       hid_.MouseSet(usage, part);
       Send(kReportMouse);
@@ -76,7 +88,7 @@ class InputSender {
   }
 
   void Move(std::int32_t dx, std::int32_t dy) {
-    while (dx != 0 || dy != 0) {
+    while ((dx != 0 || dy != 0) && !stopped_) {
       const std::int32_t px = dx > 0 ? std::min(dx, MouseMaxXY) : std::max(dx, -MouseMaxXY);
       const std::int32_t py = dy > 0 ? std::min(dy, MouseMaxXY) : std::max(dy, -MouseMaxXY);
       hid_.MouseSet(kUsageX, px);
@@ -101,9 +113,20 @@ class InputSender {
     Send(kReportKeyboard);
   }
 
+  // Whatever the command held of kind is let go, in one frame (its attempts bounded
+  // by the write limit), whether or not the device takes it.
+  void ReleaseAfterDrop(int kind) {
+    hid_.KeyClear();
+    hid_.PointerClear();
+    hid_.SetConsumer(0);
+    SendHidReport(device_, hid_, kind, slot_);
+  }
+
+  DeviceSession& session_;
   TDevPara* device_;
   std::int32_t slot_;
   EmulHid hid_;
+  bool stopped_ = false;
 };
 
 std::optional<std::int32_t> ButtonOf(const std::string& name) {
@@ -178,6 +201,10 @@ void SendPlan(const std::string& word, const InputPlan& plan, InputSender& sende
 
 }  // namespace
 
+int CheckInputCommand(const DeviceOptions& options, std::ostream& err) {
+  return PlanInput(options.command, err) ? kToolOk : kToolBadInput;
+}
+
 int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                     std::ostream& out, std::ostream& err) {
   const std::optional<InputPlan> plan = PlanInput(options.command, err);
@@ -186,6 +213,7 @@ int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& optio
   if (const int opened = session.Open(); opened != kToolOk) return opened;
   InputSender sender(session);
   SendPlan(options.command[0], *plan, sender);
+  // Confirm names the dropped frame (or the unplug) without a round trip.
   if (const int confirmed = session.Confirm(); confirmed != kToolOk) return confirmed;
   out << "ok";
   for (const std::string& part : options.command) out << ' ' << part;

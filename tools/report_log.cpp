@@ -22,6 +22,17 @@ std::optional<THIDbuffer> ReportLog::FindPosted(const std::string& path, std::ui
   return std::nullopt;
 }
 
+std::vector<THIDbuffer> ReportLog::AllPosted(const std::string& path, std::uint8_t code,
+                                             std::uint64_t from) const {
+  std::lock_guard lock(mutex_);
+  std::vector<THIDbuffer> found;
+  for (std::size_t i = from; i < messages_.size(); ++i) {
+    const Message& m = messages_[i];
+    if (m.posted && m.path == path && m.data[kMsgCodeOffset] == code) found.push_back(m.data);
+  }
+  return found;
+}
+
 int ReportLog::DroppedFrames(const std::string& path) const {
   std::lock_guard lock(mutex_);
   const auto found = writes_.find(path);

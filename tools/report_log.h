@@ -32,6 +32,9 @@ class ReportLog {
   // The first posted message of code from path numbered at or after `from`.
   std::optional<THIDbuffer> FindPosted(const std::string& path, std::uint8_t code,
                                        std::uint64_t from) const;
+  // Every posted message of code from path numbered at or after `from`, in order.
+  std::vector<THIDbuffer> AllPosted(const std::string& path, std::uint8_t code,
+                                    std::uint64_t from) const;
   // Frames whose every write attempt failed.
   int DroppedFrames(const std::string& path) const;
 

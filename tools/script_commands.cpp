@@ -63,17 +63,21 @@ int WriteScript(const ToolDeviceBackend& backend, const DeviceOptions& options,
   if (const int opened = session.Open(); opened != kToolOk) return opened;
   TDevPara* device = session.Device();
   const auto answer = session.Ask(
-      [device, &table] {
+      [device, &table, &session] {
         // The device stops its old script before the new one arrives, as the panel does.
         if (device->isRunScript) {
           device->isRunScript = false;
           CmdRunScript(device);
         }
-        for (const TFrame& frame : BuildScriptFrames(*table)) SendFrame(device, frame);
+        // The first frame dropped ends the write: the rest would only wait out
+        // their attempts on a device that takes nothing.
+        for (const TFrame& frame : BuildScriptFrames(*table)) {
+          if (session.FramesDropped()) return;
+          SendFrame(device, frame);
+        }
       },
       kMsgScriptWritten);
   if (!answer) return kToolRefused;
-  if (session.FramesDropped()) return session.Fail("a frame could not be written", kToolRefused);
   out << "script-written " << ScriptWrittenText(*answer) << '\n';
   return kToolOk;
 }
@@ -90,16 +94,16 @@ int RestoreScript(DeviceSession& session, std::ostream& out) {
 int RunOrStop(DeviceSession& session, bool run, std::ostream& out) {
   TDevPara* device = session.Device();
   device->isRunScript = run;
-  const auto answer = session.Ask(
-      [device] {
+  const auto ask = [device] { CmdQueryStatus(device); };
+  const auto answer = session.AwaitState(
+      [&] {
         CmdRunScript(device);
-        CmdQueryStatus(device);
+        if (!session.FramesDropped()) ask();
       },
-      kMsgStatus);
+      ask, kMsgStatus,
+      [run](const THIDbuffer& status) { return DecodeStatus(status).isRunScript == run; },
+      run ? "did not start its script" : "did not stop its script");
   if (!answer) return kToolRefused;
-  if (DecodeStatus(*answer).isRunScript != run) {
-    return session.Fail(run ? "did not start its script" : "did not stop its script", kToolRefused);
-  }
   out << "ok script " << (run ? "run" : "stop") << '\n';
   return kToolOk;
 }
@@ -107,29 +111,48 @@ int RunOrStop(DeviceSession& session, bool run, std::ostream& out) {
 int AutoRun(DeviceSession& session, bool on, std::ostream& out) {
   TDevPara* device = session.Device();
   device->autoScript = on;
-  const auto answer = session.Ask(
-      [device] {
+  const auto ask = [device] { CmdQueryConfig(device); };
+  const auto answer = session.AwaitState(
+      [&] {
         CmdAutoScript(device);
-        CmdQueryConfig(device);
+        if (!session.FramesDropped()) ask();
       },
-      kMsgConfig);
+      ask, kMsgConfig,
+      [on](const THIDbuffer& config) { return DecodeConfig(config).autoScript == on; },
+      "kept its auto-run setting");
   if (!answer) return kToolRefused;
-  if (DecodeConfig(*answer).autoScript != on) {
-    return session.Fail("kept its auto-run setting", kToolRefused);
-  }
   out << "ok script autorun " << (on ? "on" : "off") << '\n';
   return kToolOk;
 }
 
+bool IsWrite(const std::vector<std::string>& c) {
+  return c.size() == 3 && c[1] == "write";
+}
+bool IsPlain(const std::vector<std::string>& c) {
+  return c.size() == 2 && (c[1] == "run" || c[1] == "stop" || c[1] == "restore");
+}
+bool IsAutorun(const std::vector<std::string>& c) {
+  return c.size() == 3 && c[1] == "autorun" && (c[2] == "on" || c[2] == "off");
+}
+
 }  // namespace
+
+int CheckScriptCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::vector<std::string>& c = options.command;
+  if (IsWrite(c)) {
+    int exit_code = kToolOk;
+    static_cast<void>(LoadCheckedScript(c[2], err, exit_code));
+    return exit_code;
+  }
+  return IsPlain(c) || IsAutorun(c) ? kToolOk : DeviceUsage(err);
+}
 
 int RunScriptCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                      std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
-  if (c.size() == 3 && c[1] == "write") return WriteScript(backend, options, c[2], out, err);
-  const bool plain = c.size() == 2 && (c[1] == "run" || c[1] == "stop" || c[1] == "restore");
-  const bool autorun = c.size() == 3 && c[1] == "autorun" && (c[2] == "on" || c[2] == "off");
-  if (!plain && !autorun) return DeviceUsage(err);
+  if (IsWrite(c)) return WriteScript(backend, options, c[2], out, err);
+  const bool autorun = IsAutorun(c);
+  if (!IsPlain(c) && !autorun) return DeviceUsage(err);
 
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;

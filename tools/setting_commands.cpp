@@ -1,8 +1,11 @@
 // set name | passkey | vidpid | steps: the settings dialogs' own checks and texts,
 // the dialog answered from the command line and its box printed.
+#include <memory>
+#include <optional>
 #include <ostream>
 
 #include "tools/device_commands.h"
+#include "tools/tool_engine.h"
 #include "tools/tool_view.h"
 #include "tools/zek_tool.h"
 #include "ui/settings_dialogs.h"
@@ -23,21 +26,76 @@ constexpr SettingForm kSettingForms[] = {
     {"steps", 2, &SettingsDialogs::ActionSetMoveStepExecute},
 };
 
+// A port that never opens: a device behind it gets no frame.
+class UnopenedPort final : public HidPort {
+ public:
+  void Open(const std::string&) override {}
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  bool Read(THIDreport&, std::size_t, std::chrono::milliseconds) override { return false; }
+  std::int32_t Write(const THIDreport&, std::chrono::milliseconds) override { return kWriteClosed; }
+  bool GetInputReport(const THIDreport&) override { return false; }
+};
+
+// The dialog answered once on a stand-in for the chosen device, which no frame
+// reaches: its refusal, when it refuses the values, before the device is touched.
+// Its checks look at the values alone, so the stand-in's own values do not matter.
+std::optional<ShownBox> Refusal(const THIDdeviceInfo& chosen, const SettingForm& form,
+                                std::vector<std::string> values) {
+  ToolDeviceBackend unopened;
+  unopened.makePort = [] { return std::make_shared<UnopenedPort>(); };
+  unopened.enumerate = [chosen] { return THIDDeviceList{chosen}; };
+  ToolEngine rehearsal(unopened, unopened.enumerate);
+  rehearsal.Start();
+  const std::shared_ptr<TDevPara> stand_in = rehearsal.Engine().EntryAt(0);
+  if (!stand_in) return std::nullopt;
+  stand_in->admitted = true;
+  rehearsal.Engine().SetCurDevPara(stand_in);
+  ToolView view(std::move(values));
+  SettingsDialogs dialogs(view, rehearsal.Engine());
+  (dialogs.*form.action)();
+  if (view.Boxes().empty() || view.Boxes().front().icon == BoxIcon::Information) {
+    return std::nullopt;
+  }
+  return view.Boxes().front();
+}
+
+const SettingForm* FormOf(const std::vector<std::string>& c) {
+  for (const SettingForm& f : kSettingForms) {
+    if (c.size() >= 2 && c[1] == f.name && c.size() == 2 + f.values) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int CheckSettingCommand(const DeviceOptions& options, std::ostream& err) {
+  const std::vector<std::string>& c = options.command;
+  const SettingForm* form = FormOf(c);
+  if (form == nullptr) return DeviceUsage(err);
+  const std::vector<std::string> values(c.begin() + 2, c.end());
+  if (const std::optional<ShownBox> refused = Refusal(THIDdeviceInfo{}, *form, values)) {
+    err << "zek-tool: " << refused->caption << ": " << refused->text << '\n';
+    return kToolBadInput;
+  }
+  return kToolOk;
+}
 
 int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                       std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
-  const SettingForm* form = nullptr;
-  for (const SettingForm& f : kSettingForms) {
-    if (c.size() >= 2 && c[1] == f.name && c.size() == 2 + f.values) form = &f;
-  }
+  const SettingForm* form = FormOf(c);
   if (form == nullptr) return DeviceUsage(err);
 
+  const std::vector<std::string> values(c.begin() + 2, c.end());
   DeviceSession session(backend, options, err);
-  if (const int opened = session.Open(); opened != kToolOk) return opened;
+  if (const int chosen = session.Choose(); chosen != kToolOk) return chosen;
+  if (const std::optional<ShownBox> refused = Refusal(session.Chosen(), *form, values)) {
+    return session.Fail(refused->caption + ": " + refused->text, kToolBadInput);
+  }
+  if (const int admitted = session.Admit(); admitted != kToolOk) return admitted;
   // The dialog starts from the device's own values, which the session awaited.
-  ToolView view(std::vector<std::string>(c.begin() + 2, c.end()));
+  ToolView view(values);
   SettingsDialogs dialogs(view, session.Engine());
   (dialogs.*form->action)();
   if (view.Boxes().empty()) {

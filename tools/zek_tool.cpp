@@ -57,7 +57,7 @@ Usage:
 
 Input and output are UTF-8. Exit 2: bad arguments, bad hex, an unreadable FILE.
 
-Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
+Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] COMMAND ...
   They run the panel's own device engine: a device gets nothing but the
   authentication request until its answer passes the check. The tool waits for
   that answer (--timeout, default 3000 ms) and for every other answer (default
@@ -66,9 +66,30 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
   attached is used; with several attached the tool lists them on stderr, one
   "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
+  --serial may be given several times, and --all takes every device attached
+  (not together with --serial). With more than one target the command is
+  checked once first (arguments, values, the script file: a refusal is
+  printed once, without serials, and no device is touched), then it runs on
+  all of them at once, each device on its own; every line it prints, on
+  stdout and stderr, starts with "SERIAL: " (the device's serial number); a
+  device that is refused, silent, unplugged or not found gets its own error
+  line; the exit code is the worst of the devices' (2 over 1 over 0). With one
+  target the output is exactly that of a single device. "devices" lists the
+  devices named (all with --all) in its own format.
+
+  The panel may have the same device open while the tool runs, and a second
+  zek-tool as well. Each program gets every message the device sends: the tool
+  also sees the answers to the panel's requests (its status poll every 5 s)
+  and the panel sees the answers to the tool's, which it shows as if it had
+  asked (a status, a configuration, a script written). Their requests
+  interleave on the device in the order they arrive. So a command takes only an
+  answer that shows what it asked for: script run, stop and autorun ask again
+  until the state shows. Input reports from both go to the host as they come;
+  each report is the whole state of its kind, so the tool's reports replace
+  what the panel's held, and the reverse.
 
   zek-tool devices
-      One line per matching device (--serial: only that one):
+      One line per matching device (--serial: only those named):
         device SERIAL PATH admitted [slotK=connected|connecting|idle ...]
         device SERIAL PATH refused     its authentication answer failed the check
         device SERIAL PATH silent      no authentication answer in time
@@ -88,6 +109,9 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
       "ok script run" / "ok script stop" once a status answer shows it so.
   zek-tool script autorun on | off
       "ok script autorun on" / "... off" once the configuration shows it so.
+      Both ask again until an answer shows the state asked for (another
+      program's poll may be answered first, with the state from before), and
+      fail only when none does within the answer time.
   zek-tool key USAGE...
       Presses the keys (Keyboard-page usages 4 ... 231, decimal or 0x hex) in
       order, then releases them in reverse order.
@@ -102,6 +126,12 @@ Device commands: zek-tool [--serial S] [--slot 0|1|2] [--timeout MS] COMMAND ...
       Each input command ends with every key and button released, then checks
       with a status round trip that the device took it, and prints
       "ok COMMAND ARGUMENTS" (the command as given).
+      A frame the device does not take in three attempts ends any command at
+      once (a script write stops there too): an input command then sends its
+      all-released report once (three attempts) and the tool exits 1 with "a
+      frame could not be written". So a device that stops taking frames ends a
+      command within its --timeout plus a margin (kStallMargin, 120 ms: those
+      two frames, each three writes of at most 20 ms).
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:

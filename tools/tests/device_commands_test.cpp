@@ -9,6 +9,7 @@
 #include "common/texts.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_api.h"
+#include "tools/tests/device_test_fixture.h"
 #include "tools/tests/sim_tool_backend.h"
 #include "tools/zek_tool.h"
 
@@ -18,42 +19,9 @@ namespace {
 using sim::SimDevice;
 using sim::SimSlot;
 using sim::SlotLink;
-
-std::string Fixture(const std::string& name) {
-  return std::string(ZEK_TOOL_FIXTURES) + "/" + name;
-}
-
-struct ToolRun {
-  int exit;
-  std::string out;
-  std::string err;
-};
-
-// Bounds every test's waits well below the defaults; nothing here is timed.
-const std::vector<std::string> kShortWait = {"--timeout", "500"};
-
-class DeviceCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override { sim::TheSimBus().Reset(); }
-  void TearDown() override { sim::TheSimBus().Reset(); }
-
-  std::shared_ptr<SimDevice> Plug(int number, sim::SimFaults faults = {}) {
-    auto device = SimDevice::Create(number);
-    device->SetFaults(faults);
-    EXPECT_TRUE(sim::TheSimBus().Plug(device));
-    return device;
-  }
-
-  static ToolRun Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int exit = RunZekTool(args, out, err, tooltest::SimToolBackend());
-    return {exit, out.str(), err.str()};
-  }
-  static ToolRun RunShort(std::vector<std::string> args) {
-    args.insert(args.begin(), kShortWait.begin(), kShortWait.end());
-    return Run(std::move(args));
-  }
-};
+using tooltest::DeviceCommandsTest;
+using tooltest::Fixture;
+using tooltest::ToolRun;
 
 // --- Choosing the device
 
@@ -316,6 +284,8 @@ TEST_P(SettingsTest, PrintsWhatTheDialogWouldShow) {
   EXPECT_EQ(run.err, GetParam().err);
   if (GetParam().exit != 0) {
     EXPECT_EQ(device->Settings(), before) << "nothing sent";
+    // Refused before the device is touched: not even its authentication.
+    EXPECT_TRUE(device->ReceivedFrames().empty());
   }
 }
 
@@ -328,6 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SettingCase{"PasskeyNotANumber",
                     {"set", "passkey", "12a"},
+                    2,
+                    "",
+                    kRefusedPrefix + std::string(texts::kPasskeyInvalid) + "\n"},
+        SettingCase{"PasskeyLetters",
+                    {"set", "passkey", "abc"},
                     2,
                     "",
                     kRefusedPrefix + std::string(texts::kPasskeyInvalid) + "\n"},
@@ -417,7 +392,15 @@ TEST_F(DeviceCommandsTest, BadArgumentsAreRefusedBeforeAnythingIsSent) {
                                                        {"set", "name"},
                                                        {"set", "colour", "red"},
                                                        {"script", "autorun", "maybe"},
-                                                       {"--bogus", "1", "status"}};
+                                                       {"--bogus", "1", "status"},
+                                                       {"wheel", "--5"},
+                                                       {"wheel", "+-5"},
+                                                       {"move", "0x-5", "1"},
+                                                       {"move", "-0x-5", "1"},
+                                                       {"key", "0x"},
+                                                       {"media", "5 "},
+                                                       {"--timeout", "99999999999", "status"},
+                                                       {"--slot", "", "status"}};
   for (const auto& args : cases) {
     const ToolRun run = Run(args);
     EXPECT_EQ(run.exit, 2) << testing::PrintToString(args);
@@ -448,6 +431,9 @@ TEST(DeviceCommandsHelpTest, HelpDocumentsEveryCommandAndOutputLine) {
                             "set steps MOUSE TOUCH",
                             "zek-tool reset",
                             "--serial S",
+                            "--all",
+                            "\"SERIAL: \"",
+                            "The panel may have the same device open",
                             "--slot N",
                             "--timeout MS",
                             " admitted ",

@@ -1,0 +1,26 @@
+// Several devices at once: --serial given more than once, or --all. The command
+// runs on every target in parallel, each on its own engine and thread; each
+// target's lines are printed after it ends, every line prefixed "SERIAL: ", and
+// the exit code is the worst of the targets'.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+
+#include "tools/device_options.h"
+#include "tools/tool_backend.h"
+
+namespace zek {
+
+// One target's run: options.serial names it.
+using TargetRun = std::function<int(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                                    std::ostream& out, std::ostream& err)>;
+
+bool NamesSeveralTargets(const DeviceOptions& options);
+
+// With exactly one target found, run on it alone and its output exactly as
+// without these options.
+int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
+                 const TargetRun& run, std::ostream& out, std::ostream& err);
+
+}  // namespace zek
