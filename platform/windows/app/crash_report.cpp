@@ -241,8 +241,8 @@ void DisownThreadWindows() {
       0);
 }
 
-// Runs on the failing thread, which may have only its guaranteed stack and a heap
-// that cannot allocate: nothing here allocates or formats.
+// Runs on the failing thread, whose heap may be corrupt: nothing here allocates or
+// formats (the box's own needs aside, once the dump is safe).
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   // First, so that input reaches the PC again whatever happens next.
   PassAllHookEvents();
