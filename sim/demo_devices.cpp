@@ -63,19 +63,21 @@ std::optional<DemoOptions> ParseDemoOptions(const std::vector<std::string>& args
                                             std::string& error) {
   DemoOptions options;
   bool counted = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != kDevicesOption || counted) {
-      error = std::string(texts::kDemoBadArgument) + args[i];
+  std::size_t next = 0;
+  while (next < args.size()) {
+    const std::string& option = args[next++];
+    if (option != kDevicesOption || counted) {
+      error = std::string(texts::kDemoBadArgument) + option;
       return std::nullopt;
     }
-    const std::optional<int> count = i + 1 < args.size() ? DeviceCount(args[i + 1]) : std::nullopt;
+    const std::string value = next < args.size() ? args[next++] : std::string();
+    const std::optional<int> count = DeviceCount(value);
     if (!count) {
-      error = std::string(texts::kDemoBadDeviceCount) + (i + 1 < args.size() ? args[i + 1] : "");
+      error = std::string(texts::kDemoBadDeviceCount) + value;
       return std::nullopt;
     }
     options.devices = *count;
     counted = true;
-    ++i;
   }
   return options;
 }
