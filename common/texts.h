@@ -139,6 +139,10 @@ inline constexpr std::string_view kDemoTouch = "触控";
 inline constexpr std::string_view kDemoTouchDown = "按下";
 inline constexpr std::string_view kDemoTouchUp = "抬起";
 inline constexpr std::string_view kDemoMediaKey = "媒体键 ";
+// The demo's command line refused: the text, then the argument or value at fault.
+inline constexpr std::string_view kDemoBadArgument = "无法识别的参数：";
+inline constexpr std::string_view kDemoBadDeviceCount =
+    "--devices 需要 1 到 32 之间的整数（默认 2），无效的值：";
 
 // The crash report's message box: the first text, then the dump file's full path;
 // the second text alone when no dump could be written.

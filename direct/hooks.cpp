@@ -1,5 +1,6 @@
 #include "direct/hooks.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -16,15 +17,19 @@ TLowLevelMouseHook* gMouseHook = nullptr;
 // What the system expects when nobody claims the event.
 constexpr std::intptr_t kPassOn = 0;
 
+// Set once by the crash report; lock-free, so any thread may set it.
+std::atomic<bool> gPassEverything{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 std::intptr_t KeyboardHookProc(int code, std::uintptr_t wparam, std::intptr_t lparam) {
   // Unregistered only after the hook was removed, so no event can arrive here
   // then; pass it on should the system deliver a late one.
-  if (gKeyboardHook == nullptr) return kPassOn;
+  if (gKeyboardHook == nullptr || gPassEverything.load()) return kPassOn;
   return gKeyboardHook->HookProc(code, wparam, lparam);
 }
 
 std::intptr_t MouseHookProc(int code, std::uintptr_t wparam, std::intptr_t lparam) {
-  if (gMouseHook == nullptr) return kPassOn;
+  if (gMouseHook == nullptr || gPassEverything.load()) return kPassOn;
   return gMouseHook->HookProc(code, wparam, lparam);
 }
 
@@ -40,6 +45,10 @@ void CopyRecord(Record& into, std::uintptr_t address) {
 }
 
 }  // namespace
+
+void PassAllHookEvents() noexcept {
+  gPassEverything.store(true);
+}
 
 EHookCreationFailed::EHookCreationFailed(std::string_view class_name)
     : std::runtime_error(std::string(class_name) + std::string(texts::kHookCreationFailedSuffix)) {}

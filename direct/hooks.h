@@ -30,6 +30,12 @@ struct TMessage {
 
 class THook;
 
+// From now on the hook procedures give every event straight back to the system,
+// touching no hook object: the crash report calls it first, so that a failed
+// panel neither runs its callbacks nor swallows the operator's input while the
+// crash box is open. Safe from any thread; there is no way back.
+void PassAllHookEvents() noexcept;
+
 // Pre- and post-execute callback: the hook that caught the event (read the
 // captured record from it) and the message record, whose Result it may set.
 using THookNotify = std::function<void(THook& Hook, TMessage& HookMsg)>;

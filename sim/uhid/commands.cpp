@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <sstream>
+#include <string>
 
 namespace zek::sim::uhid {
 
@@ -10,6 +11,8 @@ namespace {
 constexpr std::string_view kCounterfeitSuffix = ":counterfeit";
 // Identity numbers make the serial's four digits.
 constexpr int kMaxDeviceNumber = 9999;
+constexpr char kUsage[] =
+    "usage: zek-sim-uhid --log FILE [--devices N] [--device N[:counterfeit]] ...";
 
 std::optional<int> DeviceNumber(std::string_view text) {
   int number = 0;
@@ -46,7 +49,7 @@ std::optional<ProgramOptions> ParseOptions(const std::vector<std::string>& args,
   ProgramOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (i + 1 >= args.size() || (arg != "--log" && arg != "--device")) {
+    if (i + 1 >= args.size() || (arg != "--log" && arg != "--device" && arg != "--devices")) {
       error = "unknown or incomplete option: " + arg;
       return std::nullopt;
     }
@@ -55,21 +58,38 @@ std::optional<ProgramOptions> ParseOptions(const std::vector<std::string>& args,
       options.logPath = value;
       continue;
     }
-    const std::optional<DeviceOption> device = ParseDevice(value);
-    if (!device) {
-      error = "malformed device: " + value;
-      return std::nullopt;
-    }
-    for (const DeviceOption& other : options.devices) {
-      if (other.number == device->number) {
-        error = "device given twice: " + value;
+    std::vector<DeviceOption> added;
+    if (arg == "--devices") {
+      const std::optional<int> count = DeviceNumber(value);
+      if (!count || *count > kMaxDevices) {
+        error = "malformed device count (1 to " + std::to_string(kMaxDevices) + "): " + value;
         return std::nullopt;
       }
+      for (int number = 1; number <= *count; ++number) added.push_back({.number = number});
+    } else {
+      const std::optional<DeviceOption> device = ParseDevice(value);
+      if (!device) {
+        error = "malformed device: " + value;
+        return std::nullopt;
+      }
+      added.push_back(*device);
     }
-    options.devices.push_back(*device);
+    for (const DeviceOption& device : added) {
+      for (const DeviceOption& other : options.devices) {
+        if (other.number == device.number) {
+          error = "device given twice: " + std::to_string(device.number);
+          return std::nullopt;
+        }
+      }
+      options.devices.push_back(device);
+    }
+  }
+  if (options.devices.size() > static_cast<std::size_t>(kMaxDevices)) {
+    error = "more than " + std::to_string(kMaxDevices) + " devices";
+    return std::nullopt;
   }
   if (options.logPath.empty() || options.devices.empty()) {
-    error = "usage: zek-sim-uhid --log FILE --device N[:counterfeit] ...";
+    error = kUsage;
     return std::nullopt;
   }
   return options;

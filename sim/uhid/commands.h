@@ -15,11 +15,15 @@
 namespace zek::sim::uhid {
 
 // --device <n>[:counterfeit]: identity number n, optionally answering
-// authentication with the wrong text.
+// authentication with the wrong text. --devices <N>: identity numbers 1 … N.
+// Each number at most once; kMaxDevices in all.
 struct DeviceOption {
   int number = 0;
   bool counterfeit = false;
 };
+
+// As many devices as the demo and a rack of dongles: --devices N plugs 1 … N.
+inline constexpr int kMaxDevices = 32;
 
 struct ProgramOptions {
   std::string logPath;

@@ -1,10 +1,8 @@
 #include "platform/windows/app/demo_host_view.h"
 
-#include <cstdio>
-#include <sstream>
-
 #include "common/texts.h"
 #include "platform/windows/window/wide_text.h"
+#include "sim/demo_devices.h"
 
 namespace zek::win {
 namespace {
@@ -12,47 +10,11 @@ namespace {
 constexpr wchar_t kClassName[] = L"ZekDemoHostView";
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
-constexpr int kWidth = 760;
+constexpr int kWidth = 860;
 constexpr int kHeight = 320;
 constexpr int kFontHeight = 14;
 
-std::string Hex(unsigned value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-  return buffer;
-}
-
-std::string DescribeHost(const sim::VirtualHostState& host) {
-  std::ostringstream line;
-  line << texts::kDemoKeys << '[';
-  const char* separator = "";
-  for (std::uint8_t usage : host.keys) {
-    line << separator << Hex(usage, 2);
-    separator = " ";
-  }
-  const bool touching = host.touchContact && host.touchPressure > 0;
-  line << "] " << texts::kDemoModifiers << Hex(host.modifiers, 2) << "  " << texts::kDemoPointer
-       << '(' << host.x << ", " << host.y << ") " << texts::kDemoButtons << Hex(host.buttons, 2)
-       << ' ' << texts::kDemoWheel << host.wheel << "  " << texts::kDemoTouch
-       << (touching ? texts::kDemoTouchDown : texts::kDemoTouchUp) << '(' << host.touchX << ", "
-       << host.touchY << ")  " << texts::kDemoMediaKey
-       << (host.consumerPressed.empty() ? std::string("-") : Hex(host.consumerPressed.back(), 4));
-  return line.str();
-}
-
 }  // namespace
-
-std::string DescribeHosts(const std::vector<std::shared_ptr<sim::SimDevice>>& devices) {
-  std::ostringstream text;
-  for (const auto& device : devices) {
-    text << texts::kDemoDevice << device->Identity().serialNumber << "\r\n";
-    for (int slot = 0; slot < sim::kSimSlotCount; ++slot) {
-      text << "  " << texts::kDemoSlot << slot << ": " << DescribeHost(device->Host(slot))
-           << "\r\n";
-    }
-  }
-  return text.str();
-}
 
 DemoHostView::DemoHostView(std::vector<std::shared_ptr<sim::SimDevice>> devices)
     : devices_(std::move(devices)) {}
@@ -84,9 +46,11 @@ void DemoHostView::Create(HWND owner) {
                       DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
   RECT client{};
   GetClientRect(hwnd_, &client);
+  // Unwrapped lines, so that each host keeps one line however narrow the window.
   text_ = CreateWindowExW(0, L"EDIT", L"",
-                          WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0,
-                          client.right, client.bottom, hwnd_, nullptr, instance, nullptr);
+                          WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
+                              ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL,
+                          0, 0, client.right, client.bottom, hwnd_, nullptr, instance, nullptr);
   SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   SetTimer(hwnd_, kRefreshTimer, kRefreshMs, nullptr);
   Refresh();
@@ -94,10 +58,13 @@ void DemoHostView::Create(HWND owner) {
 }
 
 void DemoHostView::Refresh() {
-  std::string text = DescribeHosts(devices_);
+  std::string text = sim::DescribeHosts(devices_);
   if (text == shown_) return;  // keeps the caret and scroll position still
   shown_ = std::move(text);
+  // New text scrolls to the top; the operator stays at the hosts being watched.
+  const auto first_line = SendMessageW(text_, EM_GETFIRSTVISIBLELINE, 0, 0);
   SetWindowTextW(text_, Wide(shown_).c_str());
+  SendMessageW(text_, EM_LINESCROLL, 0, first_line);
 }
 
 LRESULT CALLBACK DemoHostView::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

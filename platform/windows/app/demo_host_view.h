@@ -1,6 +1,7 @@
 // The demo's second window: what each simulated device's Bluetooth hosts see
-// (keys held, pointer, buttons, wheel, touch, last media key), refreshed a few
-// times a second, so that direct control and scripts can be watched without hardware.
+// (keys held, pointer, buttons, wheel, touch, last media key), one line per host,
+// scrolling, refreshed a few times a second, so that direct control and scripts
+// can be watched without hardware.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +13,6 @@
 #include "sim/sim_device.h"
 
 namespace zek::win {
-
-// The text the window shows, one line per slot.
-std::string DescribeHosts(const std::vector<std::shared_ptr<sim::SimDevice>>& devices);
 
 class DemoHostView {
  public:

@@ -1,25 +1,29 @@
-// zek-panel-demo.exe: the panel with two simulated devices in place of hid.dll, and
-// a second window showing what their Bluetooth hosts see.
+// zek-panel-demo.exe [--devices N]: the panel with N simulated devices (2 unless
+// asked) in place of hid.dll, and a second window showing what their Bluetooth
+// hosts see.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/windows/app/demo_host_view.h"
 #include "platform/windows/app/panel_program.h"
+#include "platform/windows/wide_text.h"
 #include "protocol/frame.h"
+#include "sim/demo_devices.h"
 #include "sim/sim_hid_api.h"
 #include "sim/sim_hid_port.h"
 
 namespace {
 
 using zek::sim::SimDevice;
-using zek::sim::SimSlot;
-using zek::sim::SlotLink;
 
 constexpr std::chrono::seconds kStatusInterval{5};
 
@@ -61,14 +65,22 @@ zek::HidPortFactory AnnouncingPortFactory() {
   };
 }
 
-std::vector<std::shared_ptr<SimDevice>> PlugDemoDevices() {
-  auto first = SimDevice::Create(1);
-  first->SetSlot(0, SimSlot{SlotLink::Connected, -58});
-  first->SetSlot(1, SimSlot{SlotLink::Connecting, 0});
-  auto second = SimDevice::Create(2);
-  second->SetSlot(2, SimSlot{SlotLink::Connected, -71});
-  second->SetScriptState(true, 3);
-  std::vector<std::shared_ptr<SimDevice>> devices{first, second};
+// A refused command line, like every other error of the demo: one box.
+constexpr int kBadCommandLine = 2;
+
+std::vector<std::string> CommandLineArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  for (int i = 1; arguments != nullptr && i < count; ++i) {
+    result.push_back(zek::win::Narrow(arguments[i]));
+  }
+  LocalFree(arguments);
+  return result;
+}
+
+std::vector<std::shared_ptr<SimDevice>> PlugDemoDevices(int count) {
+  std::vector<std::shared_ptr<SimDevice>> devices = zek::sim::MakeDemoDevices(count);
   for (const auto& device : devices) {
     zek::sim::TheSimBus().Plug(device);
     device->StartStatusStream({.interval = kStatusInterval, .count = 0, .numbered = false});
@@ -80,7 +92,13 @@ std::vector<std::shared_ptr<SimDevice>> PlugDemoDevices() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
-    const auto devices = PlugDemoDevices();
+    std::string error;
+    const auto options = zek::sim::ParseDemoOptions(CommandLineArguments(), error);
+    if (!options) {
+      zek::win::ShowFatalError(error.c_str());
+      return kBadCommandLine;
+    }
+    const auto devices = PlugDemoDevices(options->devices);
     zek::win::DemoHostView host_view(devices);
     const int code = zek::win::RunPanelProgram(
         {.api = zek::sim::SimHidApi(), .makePort = AnnouncingPortFactory()},

@@ -4,13 +4,18 @@ cmake_minimum_required(VERSION 3.25)
 # Lists the DLLs the executable imports and fails on any that Windows itself does
 # not provide: a MinGW runtime DLL there means the exe does not run on its own.
 #
-# With FLOOR_EXPORTS: every function the exe imports from the system DLLs that list
-# covers must be in it with a minimum Windows no newer than Windows 7 SP1; the loader
-# refuses the whole exe on a Windows that lacks a single imported function.
+# With FLOOR_EXPORTS (a shipped exe): every imported DLL must be one of
+# windows7_dlls, which Windows 7 SP1 has as it shipped (no api-ms-win-* sets, no
+# shcore or ucrtbase, which need Windows 8.1 or an update), and every function it
+# imports must be in the list with a minimum Windows no newer than Windows 7 SP1;
+# the loader refuses the whole exe on a Windows that lacks a single imported DLL
+# or function. hid.dll, setupapi.dll and dbghelp.dll are loaded by name at run
+# time (from System32), so they never show here.
 set(system_dlls
     advapi32 bcrypt cfgmgr32 comctl32 comdlg32 dwmapi gdi32 gdiplus hid imm32 kernel32
     msvcrt ntdll ole32 oleaut32 setupapi shcore shell32 shlwapi ucrtbase user32 uxtheme
     version winmm ws2_32)
+set(windows7_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 shell32 user32)
 set(floor_versions "Windows 2000" "Windows XP" "Windows Vista" "Windows 7")
 
 if(DEFINED DUMP)
@@ -58,25 +63,31 @@ message(STATUS "${EXE} imports system DLLs only: ${imports}")
 if(NOT DEFINED FLOOR_EXPORTS)
   return()
 endif()
+set(not_allowed "")
+foreach(dll IN LISTS imports)
+  string(REGEX REPLACE "\\.dll$" "" name "${dll}")
+  if(NOT name IN_LIST windows7_dlls)
+    list(APPEND not_allowed ${dll})
+  endif()
+endforeach()
+if(not_allowed)
+  list(JOIN windows7_dlls " " allowed_text)
+  message(FATAL_ERROR "${EXE} imports DLLs outside those allowed (${allowed_text}), which "
+                      "Windows 7 SP1 may lack: ${not_allowed}")
+endif()
 # The list: "dll function minimum-Windows" per line, # starts a comment.
 file(STRINGS ${FLOOR_EXPORTS} floor_lines REGEX "^[a-z0-9]+ ")
-set(covered_dlls "")
 foreach(entry IN LISTS floor_lines)
   if(NOT entry MATCHES "^([a-z0-9]+) ([A-Za-z0-9_]+) (Windows [^#]*[^ #])")
     message(FATAL_ERROR "malformed line in ${FLOOR_EXPORTS}: ${entry}")
   endif()
   set(minimum_${CMAKE_MATCH_1}!${CMAKE_MATCH_2} "${CMAKE_MATCH_3}")
-  list(APPEND covered_dlls ${CMAKE_MATCH_1})
 endforeach()
-list(REMOVE_DUPLICATES covered_dlls)
 
+# Every imported function, from whichever allowed DLL.
 set(too_new "")
 set(checked 0)
 foreach(import IN LISTS imported_functions)
-  string(REGEX REPLACE "!.*" "" dll "${import}")
-  if(NOT dll IN_LIST covered_dlls)
-    continue()
-  endif()
   math(EXPR checked "${checked} + 1")
   if(NOT DEFINED minimum_${import})
     list(APPEND too_new "${import} (not in the list: look up its minimum supported client)")
@@ -85,7 +96,7 @@ foreach(import IN LISTS imported_functions)
   endif()
 endforeach()
 if(checked EQUAL 0)
-  message(FATAL_ERROR "no function imported from ${covered_dlls} found in ${EXE}")
+  message(FATAL_ERROR "no imported function found in ${EXE}")
 endif()
 if(too_new)
   list(JOIN too_new "\n  " too_new_lines)
@@ -93,4 +104,4 @@ if(too_new)
           "${EXE} imports functions Windows 7 SP1 may lack; resolve them at run time:\n"
           "  ${too_new_lines}")
 endif()
-message(STATUS "${EXE}: ${checked} imports from ${covered_dlls}, all on Windows 7 SP1")
+message(STATUS "${EXE}: ${checked} imports from ${imports}, all on Windows 7 SP1")

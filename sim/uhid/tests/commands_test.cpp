@@ -18,17 +18,54 @@ TEST(CommandsTest, ParsesLogAndDevices) {
   EXPECT_TRUE(options->devices[1].counterfeit);
 }
 
+TEST(CommandsTest, DevicesCountPlugsOneToN) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> numbers;
+    std::vector<bool> counterfeit;
+  };
+  const Case cases[] = {
+      {{"--log", "/tmp/l", "--devices", "1"}, {1}, {false}},
+      {{"--log", "/tmp/l", "--devices", "3", "--device", "4:counterfeit"},
+       {1, 2, 3, 4},
+       {false, false, false, true}},
+      {{"--log", "/tmp/l", "--device", "9", "--devices", "2"}, {9, 1, 2}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::string error;
+    const auto options = ParseOptions(c.args, error);
+    ASSERT_TRUE(options) << error;
+    ASSERT_EQ(options->devices.size(), c.numbers.size());
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      EXPECT_EQ(options->devices[i].number, c.numbers[i]);
+      EXPECT_EQ(options->devices[i].counterfeit, c.counterfeit[i]);
+    }
+  }
+  std::string error;
+  const auto most = ParseOptions({"--log", "/tmp/l", "--devices", "32"}, error);
+  ASSERT_TRUE(most) << error;
+  ASSERT_EQ(most->devices.size(), static_cast<std::size_t>(kMaxDevices));
+  EXPECT_EQ(most->devices.back().number, kMaxDevices);
+}
+
 TEST(CommandsTest, RefusesMalformedOptions) {
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {"--log", "/tmp/l"},                                    // no device
-      {"--device", "1"},                                      // no log
-      {"--log", "/tmp/l", "--device"},                        // value missing
-      {"--log", "/tmp/l", "--device", "0"},                   // numbers start at 1
-      {"--log", "/tmp/l", "--device", "10000"},               // four digits at most
-      {"--log", "/tmp/l", "--device", "2:fake"},              // unknown mode
-      {"--log", "/tmp/l", "--device", "2", "--device", "2"},  // twice
-      {"--log", "/tmp/l", "--device", "1", "--fast", "1"},    // unknown option
+      {"--log", "/tmp/l"},                                       // no device
+      {"--device", "1"},                                         // no log
+      {"--log", "/tmp/l", "--device"},                           // value missing
+      {"--log", "/tmp/l", "--device", "0"},                      // numbers start at 1
+      {"--log", "/tmp/l", "--device", "10000"},                  // four digits at most
+      {"--log", "/tmp/l", "--device", "2:fake"},                 // unknown mode
+      {"--log", "/tmp/l", "--device", "2", "--device", "2"},     // twice
+      {"--log", "/tmp/l", "--device", "1", "--fast", "1"},       // unknown option
+      {"--log", "/tmp/l", "--devices", "0"},                     // at least one
+      {"--log", "/tmp/l", "--devices", "33"},                    // 32 at most
+      {"--log", "/tmp/l", "--devices", "2x"},                    // a number only
+      {"--log", "/tmp/l", "--devices"},                          // value missing
+      {"--log", "/tmp/l", "--devices", "2", "--device", "2"},    // device 2 twice
+      {"--log", "/tmp/l", "--devices", "32", "--device", "40"},  // 33 in all
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
