@@ -100,6 +100,12 @@ install(FILES ${deb_doc}/copyright ${deb_changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zek-tool COMPONENT deb EXCLUDE_FROM_ALL)
 list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)
+# The .deb of this build in <build>/deb, for the end-to-end guest to install.
+add_custom_target(zek_deb
+  COMMAND cpack --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_BINARY_DIR}/deb
+  DEPENDS zek-tool zek_tool_man
+  COMMENT "Packing zek-tool as a .deb into deb/"
+  VERBATIM)
 
 if(ZEK_BUILD_TESTS)
   add_test(NAME deb_package_contents
