@@ -1,18 +1,19 @@
-// The installer under Wine as an administrator runs it silently: files, Start-menu
-// shortcut and Uninstall entry present, the installed panel starts (and a second
+// The installer under Wine as an administrator runs it silently: files (the
+// staged folder's, plus the uninstaller), Start-menu shortcuts leading to them
+// and the Uninstall entry present, the installed panel starts (and a second
 // start from the installed path ends at once), then the silent uninstall leaves
 // Program Files, the Start menu and the Uninstall key as they were.
 #include <windows.h>
-// After windows.h, which they need.
+// After windows.h, which it needs.
 #include <knownfolders.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
+#include "platform/windows/delivery/tests/installer_shortcuts.h"
+#include "platform/windows/delivery/tests/installer_state.h"
 #include "platform/windows/testing/program_process.h"
 
 namespace zek::win::testing {
@@ -20,80 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr wchar_t kUninstallKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zek-panel";
 constexpr wchar_t kInstallFolder[] = L"ZEK panel";
-constexpr wchar_t kShortcut[] = L"ZEK panel.lnk";
+constexpr wchar_t kMenuFolder[] = L"ZEK panel";
 constexpr DWORD kBytesPerKilobyte = 1024;
-
-fs::path KnownFolder(const KNOWNFOLDERID& id) {
-  PWSTR path = nullptr;
-  fs::path result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = path;
-  CoTaskMemFree(path);
-  return result;
-}
-
-std::set<std::wstring> Names(const fs::path& folder) {
-  std::set<std::wstring> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    names.insert(entry.path().filename().wstring());
-  }
-  return names;
-}
-
-std::set<std::wstring> SubkeyNames(const wchar_t* key) {
-  std::set<std::wstring> names;
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WOW64_64KEY, &handle) !=
-      ERROR_SUCCESS) {
-    return names;
-  }
-  wchar_t name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD length = 256;
-    if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-      break;
-    }
-    names.insert(name);
-  }
-  RegCloseKey(handle);
-  return names;
-}
-
-std::wstring UninstallText(const wchar_t* value) {
-  wchar_t text[512] = {};
-  DWORD bytes = sizeof(text);
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, value, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY,
-                   nullptr, text, &bytes) != ERROR_SUCCESS) {
-    return L"<missing>";
-  }
-  return text;
-}
-
-bool UninstallKeyExists() {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_64KEY, &handle) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(handle);
-  return true;
-}
 
 std::wstring Wide(const std::string& ascii) {
   return std::wstring(ascii.begin(), ascii.end());
 }
-
-struct Snapshot {
-  std::set<std::wstring> program_files;
-  std::set<std::wstring> start_menu;
-  std::set<std::wstring> uninstall_keys;
-  bool operator==(const Snapshot&) const = default;
-};
 
 TEST(Installer, SilentInstallStartAndSilentUninstall) {
   const fs::path program_files = KnownFolder(FOLDERID_ProgramFiles);
@@ -101,12 +35,9 @@ TEST(Installer, SilentInstallStartAndSilentUninstall) {
   ASSERT_FALSE(program_files.empty());
   ASSERT_FALSE(start_menu.empty());
   const fs::path folder = program_files / kInstallFolder;
-  const fs::path shortcut = start_menu / kShortcut;
+  const fs::path menu = start_menu / kMenuFolder;
   ASSERT_FALSE(fs::exists(folder)) << "left over from an earlier run";
-  const auto snapshot = [&] {
-    return Snapshot{Names(program_files), Names(start_menu), SubkeyNames(kUninstallRoot)};
-  };
-  const Snapshot before = snapshot();
+  const Snapshot before = TakeSnapshot();
 
   {
     Process setup(BesideThisTest(ZEK_SETUP_RELATIVE_PATH), L"/S");
@@ -115,11 +46,11 @@ TEST(Installer, SilentInstallStartAndSilentUninstall) {
     ASSERT_TRUE(setup.WaitForExit(code));
     EXPECT_EQ(code, 0u);
   }
-  for (const wchar_t* file :
-       {L"zek-panel.exe", L"uninstall.exe", L"NOTICE.txt", L"guide.zh-CN.md", L"guide.en.md"}) {
-    EXPECT_TRUE(fs::is_regular_file(folder / file)) << fs::path(file);
-  }
-  EXPECT_TRUE(fs::is_regular_file(shortcut));
+  auto wanted = TreeOf(BesideThisTest(ZEK_STAGE_RELATIVE_PATH));
+  ASSERT_TRUE(wanted.contains(L"zek-tool.exe"));
+  wanted.insert(L"uninstall.exe");
+  EXPECT_EQ(TreeOf(folder), wanted);
+  ExpectShortcuts(menu, folder);
   EXPECT_EQ(UninstallText(L"DisplayName"), L"ZEK panel");
   EXPECT_EQ(UninstallText(L"DisplayVersion"), Wide(ZEK_PROJECT_VERSION));
   EXPECT_EQ(fs::path(UninstallText(L"DisplayIcon")),
@@ -157,9 +88,9 @@ TEST(Installer, SilentInstallStartAndSilentUninstall) {
     EXPECT_EQ(code, 0u);
   }
   EXPECT_TRUE(WaitUntil([&] {
-    return !fs::exists(folder) && !fs::exists(shortcut) && !UninstallKeyExists();
+    return !fs::exists(folder) && !fs::exists(menu) && !UninstallKeyExists();
   })) << "the uninstaller removed everything it installed";
-  EXPECT_EQ(snapshot(), before) << "and nothing else";
+  EXPECT_EQ(TakeSnapshot(), before) << "and nothing else";
 }
 
 }  // namespace
