@@ -8,10 +8,11 @@
 namespace zek {
 
 void SendFrameToGroup(TDevPara* lead, TDevParaSpan members, const TFrame& frame) {
-  SendFrame(lead, frame);
+  // The members' writers first: they write while the lead's write runs here.
   for (const std::shared_ptr<TDevPara>& member : members) {
     if (member.get() != lead) PostFrame(member.get(), frame);
   }
+  SendFrame(lead, frame);
 }
 
 void DrainWriters(const TDevParaList& devices, std::chrono::milliseconds limit) {
