@@ -150,4 +150,16 @@ inline constexpr std::string_view kCrashDumpWritten =
     "程序发生错误，即将关闭。诊断文件已保存到：\n";
 inline constexpr std::string_view kCrashDumpFailed = "程序发生错误，即将关闭。诊断文件未能保存。";
 
+// Group control: the devices checked in the tree get what the selected device gets.
+// The status bar while the group is not empty: prefix, count, suffix.
+inline constexpr std::string_view kGroupCountPrefix = "群控：";
+inline constexpr std::string_view kGroupCountSuffix = "台设备";
+// The summary box of a group's script write or restore (caption kCaptionScript):
+// "C/T台设备写入脚本完成 (N行)", "NAME (SERIAL)：写入脚本完成 (n行)", "未应答：".
+inline constexpr std::string_view kGroupOf = "/";
+inline constexpr std::string_view kGroupSerialOpen = " (";
+inline constexpr std::string_view kGroupSerialClose = ")";
+inline constexpr std::string_view kGroupColon = "：";
+inline constexpr std::string_view kGroupUnanswered = "未应答：";
+
 }  // namespace zek::texts

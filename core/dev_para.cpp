@@ -11,6 +11,7 @@ void StopDeviceThread(TDevPara* entry) {
   std::shared_ptr<THIDthread> thread = std::move(entry->thread);
   thread->Terminate();
   thread->HIDCloseDevice();
+  if (std::shared_ptr<DeviceWriter> writer = std::move(entry->writer)) writer->Stop();
 }
 
 bool IsServed(const TDevPara* entry) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/device_writer.h"
 #include "core/hid_thread.h"
 #include "protocol/messages.h"
 
@@ -23,6 +24,9 @@ inline constexpr std::int32_t kDefaultBlePid = 2107;
 struct TDevPara {
   // None: the device is not served (refused, removed or stopped at close).
   std::shared_ptr<THIDthread> thread;
+  // The device's own writer for group sends: none until the first frame posted to
+  // it; stopped and joined with the reader.
+  std::shared_ptr<DeviceWriter> writer;
   bool isRunScript = false;
   std::int32_t repeatCount = 0;
   std::int32_t subs = 0;  // slots the device reports, 0 … 3
@@ -47,8 +51,9 @@ struct TDevPara {
 using TDevParaList = std::vector<std::shared_ptr<TDevPara>>;
 
 // Ends the service of one device: asks its reader to end, closes the port through
-// it, and clears `thread`. Does not wait; the reader frees itself. Null or an entry
-// without a thread: nothing happens.
+// it, and clears `thread`. Does not wait for the reader, which frees itself; its
+// writer, if any, drops what it holds and is joined (its write in progress ends at
+// once on the closed port). Null or an entry without a thread: nothing happens.
 void StopDeviceThread(TDevPara* entry);
 
 // The device can be talked to: it has a reader thread and has been admitted.

@@ -183,7 +183,7 @@ void DeviceEngine::ApplyDeviceReport(std::string_view serial, const THIDbuffer& 
       tree_.RefreshDeviceNode(index);
       break;
     case kMsgScriptWritten:
-      tree_.ShowScriptWritten(ScriptWrittenText(data));
+      tree_.ScriptWrittenBy(index, data);
       break;
     default:
       break;

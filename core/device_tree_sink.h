@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+#include "protocol/hid_report.h"
+#include "protocol/messages.h"
+
 namespace zek {
 
 class DeviceTreeSink {
@@ -23,6 +26,11 @@ class DeviceTreeSink {
   virtual void ClearTree() = 0;
   // The information box a MsgScriptWritten asks for (caption "脚本").
   virtual void ShowScriptWritten(std::string_view text) = 0;
+  // A MsgScriptWritten of device `index`. A sink that gathers the answers of a
+  // group write overrides it; by default it is the box above.
+  virtual void ScriptWrittenBy(int /*index*/, const THIDbuffer& data) {
+    ShowScriptWritten(ScriptWrittenText(data));
+  }
 };
 
 }  // namespace zek

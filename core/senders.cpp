@@ -1,18 +1,32 @@
 #include "core/senders.h"
 
+#include <memory>
 #include <optional>
 
 #include "protocol/commands.h"
 
 namespace zek {
+namespace {
+
+// An unverified device gets nothing but the question that can admit it.
+bool MayReceive(const TDevPara* device, const TFrame& frame) {
+  if (device == nullptr || !device->thread) return false;
+  return device->admitted || frame[kFrameCodeOffset] == kCmdQueryAuth;
+}
+
+}  // namespace
 
 void SendFrame(TDevPara* device, const TFrame& frame) {
-  if (device == nullptr || !device->thread) return;
-  // An unverified device gets nothing but the question that can admit it.
-  if (!device->admitted && frame[kFrameCodeOffset] != kCmdQueryAuth) return;
+  if (!MayReceive(device, frame)) return;
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     if (device->thread->SendReport(frame) > 0) return;
   }
+}
+
+bool PostFrame(TDevPara* device, const TFrame& frame) {
+  if (!MayReceive(device, frame)) return false;
+  if (!device->writer) device->writer = std::make_shared<DeviceWriter>(device->thread);
+  return device->writer->Post(frame);
 }
 
 void CmdQueryAuth(TDevPara* device) {

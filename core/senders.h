@@ -18,6 +18,11 @@ inline constexpr int kSendAttempts = 3;
 // reader thread. Until the device is admitted only CmdQueryAuth is written to it.
 void SendFrame(TDevPara* device, const TFrame& frame);
 
+// The frame through the device's own writer (started on first use), with the
+// rule of SendFrame; returns at once. False when nothing was queued: no device, no
+// reader, not admitted, or the writer's queue is full.
+bool PostFrame(TDevPara* device, const TFrame& frame);
+
 void CmdQueryAuth(TDevPara* device);
 void CmdQueryStatus(TDevPara* device);
 void CmdQueryConfig(TDevPara* device);

@@ -78,6 +78,7 @@ void DeviceTree::DeleteNodesOfRemovedDevices() {
     view_.DeleteTreeNode(node.node);  // the slot nodes go with it
     return true;
   });
+  ShowGroupMarks();
 }
 
 void DeviceTree::SelectDeviceNode(int index) {
@@ -89,6 +90,7 @@ void DeviceTree::RefreshTreeImages() {
     // Nodes of devices that just left the table wait for their pruning.
     if (const std::shared_ptr<TDevPara> entry = EntryOf(node)) SetImages(node, *entry);
   }
+  ShowGroupMarks();
 }
 
 void DeviceTree::SetImages(const DeviceNode& node, const TDevPara& entry) {
@@ -149,10 +151,56 @@ void DeviceTree::RepaintTree() {
 void DeviceTree::ClearTree() {
   view_.ClearTree();
   nodes_.clear();
+  ShowGroupMarks();
 }
 
 void DeviceTree::ShowScriptWritten(std::string_view text) {
   view_.ShowMessage(texts::kCaptionScript, text, BoxIcon::Information);
+}
+
+void DeviceTree::ScriptWrittenBy(int index, const THIDbuffer& data) {
+  const std::string& serial =
+      engine_->HIDDeviceList()[static_cast<std::size_t>(index)].SerialNumberString;
+  if (summary_ != nullptr && summary_->Take(serial, data)) return;
+  ShowScriptWritten(ScriptWrittenText(data));
+}
+
+void DeviceTree::GroupCheckClicked(NodeId node, bool checked) {
+  for (DeviceNode& device : nodes_) {
+    if (device.node == node) {
+      device.checked = checked;
+      const int index = engine_->IndexOf(EntryOf(device).get());
+      if (group_ != nullptr && index >= 0) group_->SetChecked(index, checked);
+    } else if (checked &&
+               std::find(device.slots.begin(), device.slots.end(), node) != device.slots.end()) {
+      view_.SetTreeNodeChecked(node, false);
+    }
+  }
+  ShowGroupMarks();
+}
+
+void DeviceTree::ShowGroupMarks() {
+  if (group_ == nullptr) return;
+  for (DeviceNode& device : nodes_) {
+    const std::shared_ptr<TDevPara> entry = EntryOf(device);
+    if (!entry) continue;  // waits for its pruning
+    const bool member = group_->IsMember(entry.get());
+    if (member == device.checked) continue;
+    device.checked = member;
+    view_.SetTreeNodeChecked(device.node, member);
+  }
+  const std::size_t count = group_->Members().size();
+  if (count == shown_group_count_) return;
+  shown_group_count_ = count;
+  view_.SetGroupCountText(GroupCountText(count));
+}
+
+std::string GroupCountText(std::size_t members) {
+  if (members == 0) return {};
+  std::string text(texts::kGroupCountPrefix);
+  text += std::to_string(members);
+  text += texts::kGroupCountSuffix;
+  return text;
 }
 
 std::optional<DeviceTree::Hit> DeviceTree::Find(NodeId node) const {

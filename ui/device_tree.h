@@ -13,6 +13,8 @@
 
 #include "core/device_engine.h"
 #include "core/device_tree_sink.h"
+#include "ui/device_group.h"
+#include "ui/group_script_summary.h"
 #include "ui/panel_view.h"
 #include "ui/switch_control.h"
 
@@ -56,6 +58,20 @@ class DeviceTree final : public DeviceTreeSink {
   void RepaintTree() override;
   void ClearTree() override;
   void ShowScriptWritten(std::string_view text) override;
+  // Taken by the group's summary while it awaits this device; else the box above.
+  void ScriptWrittenBy(int index, const THIDbuffer& data) override;
+
+  // Group control; both outlive the tree. Without them the tree shows no group.
+  void AttachGroup(DeviceGroup& group, GroupScriptSummary& summary) {
+    group_ = &group;
+    summary_ = &summary;
+  }
+  // The operator flipped a node's box: a device node's device joins or leaves the
+  // group; a refused device's box and any slot node's box are cleared again.
+  void GroupCheckClicked(NodeId node, bool checked);
+  // Every device node's box as its membership is now, and the count in the status
+  // bar; the view hears only of what changed (nothing while nothing is checked).
+  void ShowGroupMarks();
 
   // The node's device and slot; nullopt for a node that is not (or no longer)
   // bound to a device of the table.
@@ -68,6 +84,7 @@ class DeviceTree final : public DeviceTreeSink {
     NodeId node = kNoNode;
     std::weak_ptr<TDevPara> entry;
     std::array<NodeId, kSlotCount> slots{};
+    bool checked = false;  // the box as the view shows it
   };
 
   // The node's entry while its device is in the table; null otherwise.
@@ -82,7 +99,13 @@ class DeviceTree final : public DeviceTreeSink {
   SwitchControl& switches_;
   const DeviceEngine* engine_ = nullptr;
   std::vector<DeviceNode> nodes_;
+  DeviceGroup* group_ = nullptr;
+  GroupScriptSummary* summary_ = nullptr;
+  std::size_t shown_group_count_ = 0;
 };
+
+// "群控：N台设备"; empty for an empty group.
+std::string GroupCountText(std::size_t members);
 
 // "已连接  RSSI: -60dB", "正在连接", "空闲": the text of slot k of a device.
 std::string SlotText(const TDevPara& entry, int slot);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/device_engine.h"
+#include "core/group_send.h"
 #include "emulhid/emul_hid.h"
 #include "ui/panel_view.h"
 
@@ -24,7 +25,9 @@ extern const std::array<TMediaKey, kMediaKeyCount> kMediaKeys;
 std::int32_t MediaKeyCode(int index);
 
 // ActionConsumerExecute: press and release of code to the selected device and
-// slot. Nothing for code 0 or a device that cannot be reached.
-void ActionConsumerExecute(DeviceEngine& engine, EmulHid& hid, std::int32_t code);
+// slot, and to every group member besides it through its writer. Nothing for code
+// 0 or a selected device that cannot be reached.
+void ActionConsumerExecute(DeviceEngine& engine, EmulHid& hid, std::int32_t code,
+                           TDevParaSpan members = {});
 
 }  // namespace zek

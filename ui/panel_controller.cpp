@@ -1,13 +1,13 @@
 #include "ui/panel_controller.h"
 
 #include <array>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "common/texts.h"
-#include "core/senders.h"
-#include "protocol/commands.h"
+#include "core/group_send.h"
 #include "ui/handler_guard.h"
 #include "ui/media_keys.h"
 
@@ -24,6 +24,11 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       switches_(view),
       tree_(view, switches_),
       engine_(std::move(seams.engine), tree_, timer),
+      group_now_(seams.steadyNow ? seams.steadyNow
+                                 : [] { return std::chrono::steady_clock::now(); }),
+      group_(engine_),
+      group_summary_(view_),
+      mirror_(engine_, group_, hid_),
       scripts_(view, engine_, switches_, seams.files),
       settings_(view, engine_),
       screen_size_(std::move(seams.screenSize)),
@@ -34,6 +39,8 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
   tree_.Attach(engine_);
   // A reader that finds its device gone stands in for a removal notice that never came.
   engine_.SetDeviceChangeHandler([this] { DeviceChange(); });
+  tree_.AttachGroup(group_, group_summary_);
+  scripts_.AttachGroup(group_, group_summary_, group_now_);
   switches_.SetClickHandler([this](Switch which) { OnSwitchClick(which); });
 }
 
@@ -83,6 +90,7 @@ void PanelController::FormClose() {
     closed_ = true;
     // The host hears every key and button released while the device still listens.
     direct_.EndForwarding();
+    DrainWriters(engine_.DevParaList());
     engine_.FormCloseDeviceStep();
     watchdog_.Stop();
     direct_.ShutdownHooks();
@@ -113,7 +121,10 @@ void PanelController::CheckBoxClicked(CheckBox which) {
 }
 
 void PanelController::MediaKeyClicked(int index) {
-  Step([&] { ActionConsumerExecute(engine_, hid_, MediaKeyCode(index)); });
+  Step([&] {
+    const auto members = group_.MembersBesides(engine_.CurDevPara().get());
+    ActionConsumerExecute(engine_, hid_, MediaKeyCode(index), members);
+  });
 }
 
 void PanelController::OpenFileClicked() {
@@ -133,6 +144,8 @@ void PanelController::EraseScriptClicked() {
 void PanelController::TimerTick() {
   Step([this] {
     if (!closed_) engine_.Timer1Timer();
+    // The clock is read only while answers are awaited: the watchdog times this step.
+    if (group_summary_.Gathering()) group_summary_.Tick(group_now_());
   });
 }
 
@@ -148,6 +161,17 @@ void PanelController::DeviceChange() {
 
 void PanelController::HookWatchdogTick() {
   Step([this] { watchdog_.Tick(); });
+}
+
+void PanelController::TreeNodeChecked(NodeId node, bool checked) {
+  Step([&] {
+    const std::optional<DeviceTree::Hit> hit = tree_.Find(node);
+    tree_.GroupCheckClicked(node, checked);
+    // Unchecked while it may hold input: it hears everything released.
+    if (hit && hit->slot == kAllSlots && !group_.IsMember(hit->entry.get())) {
+      mirror_.MemberLeft(hit->entry);
+    }
+  });
 }
 
 void PanelController::RunTimed(const std::function<void()>& step) {
@@ -227,10 +251,9 @@ std::optional<ForwardTarget> PanelController::SelectedTarget() const {
 void PanelController::SendReport(const ForwardTarget& target,
                                  std::span<const std::uint8_t> report) {
   const auto device = std::static_pointer_cast<TDevPara>(target.device.lock());
-  if (!device || engine_.IndexOf(device.get()) < 0) return;
-  if (const std::optional<TFrame> frame = BuildHidDataFrame(target.slot, report)) {
-    SendFrame(device.get(), *frame);
-  }
+  // The lead that left the table gets nothing; the group still does, so that the
+  // release that ends forwarding reaches every member.
+  mirror_.Send(device, target.slot, report);
 }
 
 }  // namespace zek

@@ -18,7 +18,10 @@
 #include "direct/hook_container.h"
 #include "direct/hook_system.h"
 #include "emulhid/emul_hid.h"
+#include "ui/device_group.h"
 #include "ui/device_tree.h"
+#include "ui/group_mirror.h"
+#include "ui/group_script_summary.h"
 #include "ui/hook_watchdog.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
@@ -64,6 +67,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void TimerTick() override;
   void DeviceChange() override;
   void HookWatchdogTick() override;
+  void TreeNodeChecked(NodeId node, bool checked) override;
 
   // For the platform layer and tests.
   DeviceEngine& Engine() { return engine_; }
@@ -75,6 +79,8 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void RunTimed(const std::function<void()>& step);
   const EmulHid& Hid() const { return hid_; }
   const TScriptTable& ScriptTable() const { return scripts_.Table(); }
+  const DeviceGroup& Group() const { return group_; }
+  const GroupScriptSummary& GroupSummary() const { return group_summary_; }
   bool Closed() const { return closed_; }
 
  private:
@@ -112,6 +118,11 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   DeviceTree tree_;
   DeviceEngine engine_;
   EmulHid hid_;
+  // Group control: the checked devices, their script answers, direct control mirrored.
+  SteadyNow group_now_;
+  DeviceGroup group_;
+  GroupScriptSummary group_summary_;
+  GroupMirror mirror_;
   ScriptActions scripts_;
   SettingsDialogs settings_;
   std::function<TScreenSize()> screen_size_;

@@ -41,6 +41,8 @@ class PanelEvents {
   virtual void DeviceChange() = 0;              // WM_DEVICECHANGE
   // Every kHookWatchdogTick while the window exists: the hook watchdog's clock.
   virtual void HookWatchdogTick() {}
+  // The operator flipped the check box of a tree node; the box already shows `checked`.
+  virtual void TreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
 };
 
 }  // namespace zek

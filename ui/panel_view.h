@@ -91,6 +91,11 @@ class PanelView : public MessageBoxes {
   virtual std::optional<std::string> ChooseScriptFile() = 0;
   // The device menu at a screen position, with the auto-run item's check mark.
   virtual PopupItem ShowDevicePopup(ScreenPoint at, bool auto_script_checked) = 0;
+
+  // Group control: a device node's check box (slot nodes have none) and the group's
+  // count in the status bar. A view without them ignores both.
+  virtual void SetTreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
+  virtual void SetGroupCountText(std::string_view /*text*/) {}
 };
 
 }  // namespace zek

@@ -3,8 +3,15 @@
 // device's default script, the run switch and the auto-run menu item.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "core/device_engine.h"
 #include "script/script_table.h"
+#include "ui/device_group.h"
+#include "ui/group_script_summary.h"
 #include "ui/panel_view.h"
 #include "ui/script_file_reader.h"
 #include "ui/switch_control.h"
@@ -24,7 +31,9 @@ class ScriptActions {
   // table into the selected device.
   void ActionDownloadFileExecute();
   // The frames of the table to device; nothing for a device that cannot be
-  // reached, or for a table that is not a complete, checked script.
+  // reached, or for a table that is not a complete, checked script. With a group,
+  // every other member gets them through its own writer, and their answers make
+  // one summary box.
   void SendScript(TDevPara* device);
   void ActionEraseScriptExecute();
   // The run switch changed: tells the device when its state differs.
@@ -35,12 +44,28 @@ class ScriptActions {
 
   const TScriptTable& Table() const { return table_; }
 
+  // Group control: with members checked, each action above reaches them too.
+  void AttachGroup(const DeviceGroup& group, GroupScriptSummary& summary,
+                   std::function<std::chrono::steady_clock::time_point()> now) {
+    group_ = &group;
+    summary_ = &summary;
+    now_ = std::move(now);
+  }
+
  private:
+  std::vector<std::shared_ptr<TDevPara>> Members(const TDevPara* lead) const;
+  // The summary of a job to lead and members begins.
+  void BeginSummary(GroupScriptJob job, const TDevPara* lead,
+                    const std::vector<std::shared_ptr<TDevPara>>& members);
+
   PanelView& view_;
   DeviceEngine& engine_;
   SwitchControl& switches_;
   ScriptFileReader& files_;
   TScriptTable table_;
+  const DeviceGroup* group_ = nullptr;
+  GroupScriptSummary* summary_ = nullptr;
+  std::function<std::chrono::steady_clock::time_point()> now_;
 };
 
 }  // namespace zek

@@ -76,11 +76,21 @@ class RecordingPanelView final : public PanelView {
       std::span<const std::string> initial_texts) override;
   std::optional<std::string> ChooseScriptFile() override;
   PopupItem ShowDevicePopup(ScreenPoint at, bool auto_script_checked) override;
+  void SetTreeNodeChecked(NodeId node, bool value) override { treeChecks[node] = value; }
+  void SetGroupCountText(std::string_view text) override {
+    groupCountText = text;
+    ++groupCountWrites;
+  }
 
   // The operator flips a switch or a check box: the control changes, then the
   // event goes to the behaviour, as the window does it.
   void Flip(PanelEvents& events, Switch which);
   void Click(PanelEvents& events, CheckBox which);
+  // The operator flips a tree node's check box.
+  void CheckNode(PanelEvents& events, NodeId node, bool value) {
+    treeChecks[node] = value;
+    events.TreeNodeChecked(node, value);
+  }
 
   // Tree queries.
   const std::vector<NodeId>& Roots() const { return roots; }
@@ -123,6 +133,11 @@ class RecordingPanelView final : public PanelView {
 
   int fileDialogs = 0;
   std::deque<std::optional<std::string>> fileAnswers;
+
+  // Group control: the tree's check boxes as set (absent: never touched), the count.
+  std::map<NodeId, bool> treeChecks;
+  std::string groupCountText;
+  int groupCountWrites = 0;
 
   std::vector<Popup> popups;
   std::deque<PopupItem> popupAnswers;

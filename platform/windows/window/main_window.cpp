@@ -28,6 +28,8 @@ constexpr UINT_PTR kTreeSubclassId = 1;
 // The hook watchdog's clock; it runs as long as the window exists.
 constexpr UINT_PTR kHookWatchdogTimerId = 2;
 static_assert(kHookWatchdogTimerId != kStatusTimerId);
+// What TreeView_GetCheckState gives for a node without a box (state image 0).
+constexpr UINT kNoCheckBox = static_cast<UINT>(-1);
 constexpr int kPageScript = 0;
 constexpr int kPageDirect = 1;
 constexpr std::array<int, 5> kListColumnWidths = {100, 50, 50, 50, 0};  // the last takes the rest
@@ -186,6 +188,9 @@ LRESULT CALLBACK MainWindow::TreeProc(HWND hwnd, UINT message, WPARAM wparam, LP
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+      // A click on a check box changes the group, not the selection.
+      if (self->OnTreeCheckClick(lparam)) break;
+      [[fallthrough]];
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
       // The event first: the tree's own handling of a button-down runs a tracking
@@ -241,6 +246,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (header->hwndFrom == control(ControlId::Pages) && header->code == TCN_SELCHANGE) {
         ShowPage(TabCtrl_GetCurSel(header->hwndFrom));
       }
+      if (header->hwndFrom == control(ControlId::Tree) && header->code == TVN_KEYDOWN &&
+          reinterpret_cast<const NMTVKEYDOWN*>(lparam)->wVKey == VK_SPACE) {
+        // Space flips the selected node's box.
+        PostMessageW(hwnd, kTreeCheckMessage, static_cast<WPARAM>(SelectedTreeNode()), 0);
+      }
       return 0;
     }
     case WM_TIMER:
@@ -252,6 +262,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;  // the system's default answer stands
     case kWakeMessage:
       if (on_wake_) on_wake_();
+      return 0;
+    case kTreeCheckMessage:
+      OnTreeCheckFlipped(static_cast<NodeId>(wparam));
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
@@ -354,6 +367,24 @@ void MainWindow::OnCommand(ControlId id, UINT code) {
   }
 }
 
+bool MainWindow::OnTreeCheckClick(LPARAM lparam) {
+  TVHITTESTINFO hit{};
+  hit.pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  TreeView_HitTest(control(ControlId::Tree), &hit);
+  if (hit.hItem == nullptr || (hit.flags & TVHT_ONITEMSTATEICON) == 0) return false;
+  PostMessageW(handle(), kTreeCheckMessage, static_cast<WPARAM>(NodeOfItem(hit.hItem)), 0);
+  return true;
+}
+
+void MainWindow::OnTreeCheckFlipped(NodeId node) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  // A slot node has no box: its state image stays none.
+  const UINT checked = TreeView_GetCheckState(control(ControlId::Tree), item);
+  if (checked == kNoCheckBox) return;
+  events_->TreeNodeChecked(node, checked == 1);
+}
+
 void MainWindow::OnTreeButtonDown(UINT message, LPARAM lparam) {
   MouseButton button = MouseButton::Left;
   if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) button = MouseButton::Right;
@@ -394,6 +425,9 @@ void MainWindow::CreateControls() {
                          kVisible | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                              TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
                          WS_EX_CLIENTEDGE, FontRole::Main);
+  // Check boxes for group control, set after creation and before any item exists,
+  // as the tree wants it.
+  SetWindowLongPtrW(tree, GWL_STYLE, GetWindowLongPtrW(tree, GWL_STYLE) | TVS_CHECKBOXES);
   SetWindowSubclass(tree, TreeProc, kTreeSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
   // The window places the status bar itself, at its fixed height.

@@ -32,6 +32,9 @@ class MainWindow final : public PanelView {
  public:
   // Posted to the window; its handler runs the wake callback on the UI thread.
   static constexpr UINT kWakeMessage = WM_APP + 1;
+  // Posted when the operator flipped a tree node's check box (wparam: the node), so
+  // that it is read once the tree has changed the box.
+  static constexpr UINT kTreeCheckMessage = WM_APP + 2;
 
   MainWindow();
   ~MainWindow() override;
@@ -91,6 +94,8 @@ class MainWindow final : public PanelView {
       std::span<const std::string> initial_texts) override;
   std::optional<std::string> ChooseScriptFile() override;
   PopupItem ShowDevicePopup(ScreenPoint at, bool auto_script_checked) override;
+  void SetTreeNodeChecked(NodeId node, bool checked) override;
+  void SetGroupCountText(std::string_view text) override;
 
  private:
   enum class FontRole { Main, Label, Hint };
@@ -105,6 +110,10 @@ class MainWindow final : public PanelView {
   bool HandleControlMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   void OnCommand(ControlId id, UINT code);
   void OnTreeButtonDown(UINT message, LPARAM lparam);
+  // A click on a node's check box, or Space on the selected node: true when it
+  // flips a box (the tree flips it; the event follows once it has).
+  bool OnTreeCheckClick(LPARAM lparam);
+  void OnTreeCheckFlipped(NodeId node);
   void OnDpiChanged(int dpi, const RECT& suggested);
 
   void CreateControls();

@@ -71,6 +71,12 @@ void MainWindow::SetStatusText(std::string_view text) {
                reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
+void MainWindow::SetGroupCountText(std::string_view text) {
+  constexpr WPARAM kGroupPanel = 0;
+  SendMessageW(control(ControlId::StatusBar), SB_SETTEXTW, kGroupPanel,
+               reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
 void MainWindow::SetLoopCountText(std::string_view text) {
   SetWindowTextW(control(ControlId::LoopLabel), Wide(text).c_str());
 }

@@ -5,6 +5,14 @@
 #include "platform/windows/window/wide_text.h"
 
 namespace zek::win {
+namespace {
+
+// State images of the tree's check boxes.
+constexpr UINT kStateNone = 0;
+constexpr UINT kStateUnchecked = 1;
+constexpr UINT kStateChecked = 2;
+
+}  // namespace
 
 HTREEITEM MainWindow::TreeItem(NodeId node) const {
   const auto found = nodes_.find(node);
@@ -40,6 +48,11 @@ NodeId MainWindow::AddTreeNode(NodeId parent, std::string_view text) {
   HTREEITEM item = TreeView_InsertItem(tree, &insert);
   if (item == nullptr) return kNoNode;
   nodes_[node] = item;
+  // The tree gives every new item an unchecked box; a slot node has none. Set after
+  // the insertion, which would put the box back.
+  if (parent_item != TVI_ROOT) {
+    TreeView_SetItemState(tree, item, INDEXTOSTATEIMAGEMASK(kStateNone), TVIS_STATEIMAGEMASK);
+  }
   // A device shows its slots without the operator having to open it.
   if (parent_item != TVI_ROOT) TreeView_Expand(tree, parent_item, TVE_EXPAND);
   return node;
@@ -94,6 +107,14 @@ void MainWindow::SelectTreeNode(NodeId node) {
 
 NodeId MainWindow::SelectedTreeNode() const {
   return NodeOfItem(TreeView_GetSelection(control(ControlId::Tree)));
+}
+
+void MainWindow::SetTreeNodeChecked(NodeId node, bool checked) {
+  HTREEITEM item = TreeItem(node);
+  if (item == nullptr) return;
+  TreeView_SetItemState(control(ControlId::Tree), item,
+                        INDEXTOSTATEIMAGEMASK(checked ? kStateChecked : kStateUnchecked),
+                        TVIS_STATEIMAGEMASK);
 }
 
 void MainWindow::RepaintTree() {

@@ -1,0 +1,42 @@
+// Group control: the devices the operator checked in the tree, kept by serial number
+// for as long as the panel runs. The selected device leads and gets what it always
+// got; every other checked device that can be reached gets the same, to the lead's
+// slot choice. Nothing checked: nothing changes anywhere.
+//
+// A device that cannot be reached (refused, or not yet answered) cannot be checked.
+// A checked device pulled out leaves the sends at once; plugged in again and
+// admitted under the same serial number it is a member again.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/device_engine.h"
+
+namespace zek {
+
+class DeviceGroup {
+ public:
+  explicit DeviceGroup(const DeviceEngine& engine) : engine_(engine) {}
+
+  // The operator checked (or unchecked) the device of table position index. The
+  // membership that results: checking a device that cannot be reached is refused.
+  bool SetChecked(int index, bool checked);
+  // The device is checked and can be reached now: its box shows checked.
+  bool IsMember(const TDevPara* entry) const;
+  // The members in the table that can be reached now, in table order.
+  std::vector<std::shared_ptr<TDevPara>> Members() const;
+  // Members() without the lead.
+  std::vector<std::shared_ptr<TDevPara>> MembersBesides(const TDevPara* lead) const;
+  // The serial number of the entry; empty when it is not in the table.
+  std::string SerialOf(const TDevPara* entry) const;
+
+ private:
+  const DeviceEngine& engine_;
+  std::set<std::string, std::less<>> serials_;
+};
+
+}  // namespace zek

@@ -1,0 +1,69 @@
+// The one box of a group's script write or restore. Every target's MsgScriptWritten
+// is gathered, for at most kGroupAnswerWait, and the box shows how many confirmed,
+// with how many lines, and which did not answer:
+//
+//   C/T台设备写入脚本完成 (N行)            N: the line count most targets reported
+//   NAME (SERIAL)：写入脚本完成 (n行)     a confirmed target that reported another n
+//   未应答：                               when a target did not answer in time,
+//   NAME (SERIAL)                          one line per such target
+//
+// A restore shows "C/T台设备还原默认脚本完成" and the same list of the silent.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/message_boxes.h"
+#include "protocol/hid_report.h"
+
+namespace zek {
+
+inline constexpr std::chrono::seconds kGroupAnswerWait{10};
+
+enum class GroupScriptJob { Write, Restore };
+
+struct GroupScriptTarget {
+  std::string name;  // the Bluetooth name when the job began
+  std::string serial;
+};
+
+class GroupScriptSummary {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  explicit GroupScriptSummary(MessageBoxes& boxes) : boxes_(boxes) {}
+
+  // A job to targets began at `now`. A summary still gathering is shown first.
+  void Begin(GroupScriptJob job, std::vector<GroupScriptTarget> targets, TimePoint now);
+  // A MsgScriptWritten of the device with this serial number. False when it is no
+  // target still awaited (the caller shows the device's own box); true when taken,
+  // and the box is shown once every target has answered.
+  bool Take(std::string_view serial, const THIDbuffer& message);
+  // Shows the box with the silent listed once the wait is over.
+  void Tick(TimePoint now);
+  bool Gathering() const { return job_.has_value(); }
+  // Targets that have answered the job being gathered.
+  std::size_t Answered() const;
+
+  // The box's text for the answers so far; line counts by target, nullopt: silent.
+  static std::string Text(GroupScriptJob job, const std::vector<GroupScriptTarget>& targets,
+                          const std::vector<std::optional<int>>& lines);
+
+ private:
+  void Finish();
+
+  MessageBoxes& boxes_;
+  std::optional<GroupScriptJob> job_;
+  std::vector<GroupScriptTarget> targets_;
+  std::vector<std::optional<int>> lines_;  // by target: the count reported
+  TimePoint deadline_{};
+};
+
+// The line count a MsgScriptWritten reports; 0 for a restore.
+int ScriptWrittenLines(const THIDbuffer& message);
+
+}  // namespace zek
