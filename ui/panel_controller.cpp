@@ -28,7 +28,10 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       settings_(view, engine_),
       screen_size_(std::move(seams.screenSize)),
       direct_(hid_, *this),
-      watchdog_(std::move(seams.steadyNow), [this] { ReinstallHooks(); }),
+      watchdog_(std::move(seams.steadyNow),
+                [this](HookReinstallCause cause) {
+                  direct_.RenewHooks(cause == HookReinstallCause::SuspectedDrop);
+                }),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
@@ -163,12 +166,6 @@ void PanelController::TimeHookCallbacks() {
       watchdog_.HookCallbackEnded(began);
     });
   }
-}
-
-void PanelController::ReinstallHooks() {
-  // A refused install keeps the old hook; the next turn of the watchdog tries again.
-  if (direct_.KeyboardHook() != nullptr) direct_.KeyboardHook()->Reinstall();
-  if (direct_.MouseHook() != nullptr) direct_.MouseHook()->Reinstall();
 }
 
 void PanelController::tsDirectClick() {

@@ -94,7 +94,6 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void Step(Handler&& handler);
   // The hook callbacks of direct control, timed for the hook watchdog.
   void TimeHookCallbacks();
-  void ReinstallHooks();
 
   // The handlers, unguarded: program changes run them from inside others.
   void ShowInitialControls();
