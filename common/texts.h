@@ -146,4 +146,9 @@ inline constexpr std::string_view kCrashDumpWritten =
     "程序发生错误，即将关闭。诊断文件已保存到：\n";
 inline constexpr std::string_view kCrashDumpFailed = "程序发生错误，即将关闭。诊断文件未能保存。";
 
+// The hint while direct control is on and the foreground window belongs to a
+// program running as administrator: the system keeps its input from the hooks.
+inline constexpr std::string_view kElevatedForeground =
+    "目标窗口以管理员身份运行，直控无法获取输入";
+
 }  // namespace zek::texts

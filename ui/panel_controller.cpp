@@ -32,6 +32,7 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
                 [this](HookReinstallCause cause) {
                   direct_.RenewHooks(cause == HookReinstallCause::SuspectedDrop);
                 }),
+      elevated_(view, seams.foreground),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
@@ -86,6 +87,7 @@ void PanelController::FormClose() {
     direct_.EndForwarding();
     engine_.FormCloseDeviceStep();
     watchdog_.Stop();
+    elevated_.Stop();
     direct_.ShutdownHooks();
     engine_.StopStatusTimer();
   });
@@ -174,8 +176,10 @@ void PanelController::tsDirectClick() {
     switches_.Set(Switch::Script, false);
     direct_.SwitchOn();  // a hook the system refuses ends the handler here
     watchdog_.Start();
+    elevated_.Start();
   } else {
     watchdog_.Stop();
+    elevated_.Stop();
     direct_.SwitchOff();
   }
   view_.SetStatusText({});

@@ -19,6 +19,7 @@
 #include "direct/hook_system.h"
 #include "emulhid/emul_hid.h"
 #include "ui/device_tree.h"
+#include "ui/elevated_foreground.h"
 #include "ui/hook_watchdog.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
@@ -38,6 +39,8 @@ struct PanelSeams {
   std::function<TScreenSize()> screenSize;
   // The hook watchdog's monotonic clock; empty: the system's steady clock.
   SteadyNow steadyNow = {};
+  // The foreground window's process while direct control is on; null: not watched.
+  ForegroundSystem* foreground = nullptr;
 };
 
 class PanelController final : public PanelEvents, private ForwardingEnv {
@@ -116,6 +119,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   std::function<TScreenSize()> screen_size_;
   DirectControl direct_;
   HookWatchdog watchdog_;
+  ElevatedForegroundHint elevated_;
   // Declared last, so freed first: the hooks' callbacks refer to direct_.
   TComponentOwner owner_;
   bool closed_ = false;
