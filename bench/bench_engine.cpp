@@ -152,13 +152,14 @@ class CountingTree final : public zek::DeviceTreeSink {
   std::function<void(int)> onRefresh;
 };
 
+// Never ticked; it starts running, as the window creates Timer1.
 class IdleTimer final : public zek::StatusTimer {
  public:
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
 
  private:
-  bool enabled_ = false;
+  bool enabled_ = true;
 };
 
 // Simulated devices plugged in and the engine started on them, as at start-up.

@@ -97,6 +97,14 @@ class DirectControl {
   // the previous target ends (ClearInputState); otherwise it is just forgotten.
   void SelectionChanged();
 
+  // Installs the active hooks afresh (the hook watchdog). When events may have
+  // gone to the PC instead (lossSuspected: the system may have dropped a hook), or
+  // a re-install finds a hook the system had dropped, a release may have been
+  // among them: the host is first told that everything is released and the
+  // tables forget it (ClearInputState), as when direct control starts. A routine
+  // re-install that finds both hooks in place changes nothing held or sent.
+  void RenewHooks(bool lossSuspected);
+
   // The hooks' pre-execute callbacks; hook must be the keyboard or the mouse
   // hook respectively (any other hook leaves the event to the PC).
   void OnKeyboardEvent(THook& hook, TMessage& msg);
@@ -129,6 +137,8 @@ class DirectControl {
   bool OnRelativeMove(const TMsLlHookStruct& event);
   bool OnWheel(const TMsLlHookStruct& event);
   void UpdateMouseDetached();
+  // Input the hooks may have missed: ClearInputState, and the keypad mouse ends.
+  void ForgetLostInput();
   void ShowTouchPosition(TTouchPoint point);
 
   // Sends the report of kind to the selected device, if any.

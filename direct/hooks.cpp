@@ -81,15 +81,15 @@ void TCustomHook::SetActive(bool value) {
   }
 }
 
-bool TCustomHook::Reinstall() {
-  if (!FActive) return true;
+THookReinstall TCustomHook::Reinstall() {
+  if (!FActive) return THookReinstall::Renewed;
   const THookHandle fresh = FSystem.SetHook(GetHookID(), FHookProc, FSystem.ModuleInstance(),
                                             static_cast<std::uint32_t>(FThreadID));
-  if (fresh == 0) return false;
+  if (fresh == 0) return THookReinstall::Refused;
   // Removing a hook the system already dropped fails; either way it is gone.
-  FSystem.Unhook(FHook);
+  const bool was_in_place = FSystem.Unhook(FHook);
   FHook = fresh;
-  return true;
+  return was_in_place ? THookReinstall::Renewed : THookReinstall::FoundGone;
 }
 
 bool TCustomHook::PreExecute(TMessage& msg) {

@@ -35,6 +35,13 @@ class THook;
 // panel neither runs its callbacks nor swallows the operator's input while the
 // crash box is open. Safe from any thread; there is no way back.
 void PassAllHookEvents() noexcept;
+// What a re-install found. The system refuses to remove a hook it already dropped
+// (where it says so at all): then events went to the PC meanwhile, releases too.
+enum class THookReinstall {
+  Refused,    // the fresh install was refused; the old hook stays
+  Renewed,    // the old hook was still in place (or the hook is inactive)
+  FoundGone,  // the old hook had been dropped by the system
+};
 
 // Pre- and post-execute callback: the hook that caught the event (read the
 // captured record from it) and the message record, whose Result it may set.
@@ -76,8 +83,8 @@ class TCustomHook {
   // While active: installs the procedure once more, then removes the old hook, so
   // that a hook the system dropped without a word is back and no event slips past
   // in between (the UI thread runs no hook callback inside this call). Nothing
-  // held or sent changes. A refused install keeps the old hook and returns false.
-  bool Reinstall();
+  // held or sent changes. A refused install keeps the old hook.
+  THookReinstall Reinstall();
 
   HookSystem& System() const { return FSystem; }
 

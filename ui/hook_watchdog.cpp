@@ -4,7 +4,7 @@
 
 namespace zek {
 
-HookWatchdog::HookWatchdog(SteadyNow now, std::function<void()> reinstall)
+HookWatchdog::HookWatchdog(SteadyNow now, Reinstaller reinstall)
     : now_(now ? std::move(now) : [] { return std::chrono::steady_clock::now(); }),
       reinstall_(std::move(reinstall)) {}
 
@@ -20,7 +20,7 @@ void HookWatchdog::Stop() {
 }
 
 void HookWatchdog::DeviceChangeReconciled() {
-  if (running_) Reinstall();
+  if (running_) Reinstall(HookReinstallCause::Routine);
 }
 
 HookWatchdog::TimePoint HookWatchdog::StepBegan() const {
@@ -28,7 +28,7 @@ HookWatchdog::TimePoint HookWatchdog::StepBegan() const {
 }
 
 void HookWatchdog::StepEnded(TimePoint began) {
-  if (running_ && Slow(began)) Reinstall();
+  if (running_ && Slow(began)) Reinstall(HookReinstallCause::SuspectedDrop);
 }
 
 void HookWatchdog::HookCallbackEnded(TimePoint began) {
@@ -36,18 +36,23 @@ void HookWatchdog::HookCallbackEnded(TimePoint began) {
 }
 
 void HookWatchdog::Tick() {
-  if (running_ && (owed_ || now_() - last_ >= kHookReinstallPeriod)) Reinstall();
+  if (!running_) return;
+  if (owed_) {
+    Reinstall(HookReinstallCause::SuspectedDrop);
+  } else if (now_() - last_ >= kHookReinstallPeriod) {
+    Reinstall(HookReinstallCause::Routine);
+  }
 }
 
 bool HookWatchdog::Slow(TimePoint began) const {
   return now_() - began >= kSlowUiStep;
 }
 
-void HookWatchdog::Reinstall() {
+void HookWatchdog::Reinstall(HookReinstallCause cause) {
   owed_ = false;
   last_ = now_();
   ++reinstalls_;
-  reinstall_();
+  reinstall_(cause);
 }
 
 }  // namespace zek

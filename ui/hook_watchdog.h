@@ -4,8 +4,11 @@
 // would then stop while its switch still shows on. While direct control is on, the
 // watchdog decides when the hooks are installed afresh: after every device-change
 // reconciliation, after a UI-thread step slow enough that a hook event may have
-// waited past the limit, and every kHookReinstallPeriod. A re-install changes
-// nothing that is held or sent.
+// waited past the limit, and every kHookReinstallPeriod. After a slow step or a
+// slow callback a drop is suspected: events, releases among them, may have gone
+// to the PC, so the re-install says so (HookReinstallCause::SuspectedDrop) and
+// what the host holds is let go; a routine re-install keeps it unless it finds a
+// hook gone.
 //
 // UI thread only.
 #pragma once
@@ -25,13 +28,20 @@ inline constexpr std::chrono::milliseconds kHookWatchdogTick{1000};
 
 using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
+enum class HookReinstallCause {
+  Routine,        // the period, a device change: nothing points to a lost event
+  SuspectedDrop,  // a hook event may have waited past the system's limit
+};
+
 class HookWatchdog {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 
+  using Reinstaller = std::function<void(HookReinstallCause)>;
+
   // now: the monotonic clock (empty: the system's); reinstall: installs the
   // active hooks afresh.
-  HookWatchdog(SteadyNow now, std::function<void()> reinstall);
+  HookWatchdog(SteadyNow now, Reinstaller reinstall);
 
   // Direct control went on (its hooks are fresh: the period counts from now) or off.
   void Start();
@@ -54,10 +64,10 @@ class HookWatchdog {
 
  private:
   bool Slow(TimePoint began) const;
-  void Reinstall();
+  void Reinstall(HookReinstallCause cause);
 
   SteadyNow now_;
-  std::function<void()> reinstall_;
+  Reinstaller reinstall_;
   bool running_ = false;
   bool owed_ = false;
   TimePoint last_{};

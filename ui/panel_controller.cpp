@@ -33,7 +33,11 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       settings_(view, engine_),
       screen_size_(std::move(seams.screenSize)),
       direct_(hid_, *this),
-      watchdog_(std::move(seams.steadyNow), [this] { ReinstallHooks(); }),
+      watchdog_(std::move(seams.steadyNow),
+                [this](HookReinstallCause cause) {
+                  direct_.RenewHooks(cause == HookReinstallCause::SuspectedDrop);
+                }),
+      elevated_(view, seams.foreground),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
@@ -93,6 +97,7 @@ void PanelController::FormClose() {
     DrainWriters(engine_.DevParaList());
     engine_.FormCloseDeviceStep();
     watchdog_.Stop();
+    elevated_.Stop();
     direct_.ShutdownHooks();
     engine_.StopStatusTimer();
   });
@@ -191,20 +196,16 @@ void PanelController::TimeHookCallbacks() {
   }
 }
 
-void PanelController::ReinstallHooks() {
-  // A refused install keeps the old hook; the next turn of the watchdog tries again.
-  if (direct_.KeyboardHook() != nullptr) direct_.KeyboardHook()->Reinstall();
-  if (direct_.MouseHook() != nullptr) direct_.MouseHook()->Reinstall();
-}
-
 void PanelController::tsDirectClick() {
   const bool on = view_.SwitchOn(Switch::Direct);
   if (on) {
     switches_.Set(Switch::Script, false);
     direct_.SwitchOn();  // a hook the system refuses ends the handler here
     watchdog_.Start();
+    elevated_.Start();
   } else {
     watchdog_.Stop();
+    elevated_.Stop();
     direct_.SwitchOff();
   }
   view_.SetStatusText({});

@@ -22,6 +22,7 @@
 #include "ui/device_tree.h"
 #include "ui/group_mirror.h"
 #include "ui/group_script_summary.h"
+#include "ui/elevated_foreground.h"
 #include "ui/hook_watchdog.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
@@ -41,6 +42,8 @@ struct PanelSeams {
   std::function<TScreenSize()> screenSize;
   // The hook watchdog's monotonic clock; empty: the system's steady clock.
   SteadyNow steadyNow = {};
+  // The foreground window's process while direct control is on; null: not watched.
+  ForegroundSystem* foreground = nullptr;
 };
 
 class PanelController final : public PanelEvents, private ForwardingEnv {
@@ -100,7 +103,6 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void Step(Handler&& handler);
   // The hook callbacks of direct control, timed for the hook watchdog.
   void TimeHookCallbacks();
-  void ReinstallHooks();
 
   // The handlers, unguarded: program changes run them from inside others.
   void ShowInitialControls();
@@ -128,6 +130,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   std::function<TScreenSize()> screen_size_;
   DirectControl direct_;
   HookWatchdog watchdog_;
+  ElevatedForegroundHint elevated_;
   // Declared last, so freed first: the hooks' callbacks refer to direct_.
   TComponentOwner owner_;
   bool closed_ = false;

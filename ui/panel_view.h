@@ -71,7 +71,9 @@ class PanelView : public MessageBoxes {
   virtual void SetCheckBoxEnabled(CheckBox which, bool enabled) = 0;
 
   // Labels, panels, the script list and the write action.
-  virtual void SetHintVisible(bool visible) = 0;             // PanelHint
+  virtual void SetHintVisible(bool visible) = 0;  // PanelHint
+  // The hint's text (kPanelHint until changed). A view without a hint area ignores it.
+  virtual void SetHintText(std::string_view /*text*/) {}
   virtual void SetStatusText(std::string_view text) = 0;     // status bar panel 1
   virtual void SetLoopCountText(std::string_view text) = 0;  // lbRool
   virtual void ClearScriptList() = 0;

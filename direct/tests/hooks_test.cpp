@@ -306,7 +306,7 @@ TEST(HookReinstallTest, AnActiveHookIsInstalledAfreshBeforeTheOldOneIsRemoved) {
   TLowLevelKeyboardHook hook(system);
   hook.SetActive(true);
   const THookHandle old_handle = hook.Handle();
-  EXPECT_TRUE(hook.Reinstall());
+  EXPECT_EQ(hook.Reinstall(), THookReinstall::Renewed);
   ASSERT_EQ(system.installs.size(), 2u);
   EXPECT_EQ(system.liveAtUnhook, std::vector<std::size_t>{2}) << "the fresh hook goes in first";
   EXPECT_EQ(system.installs[1].proc, hook.Procedure());
@@ -327,7 +327,7 @@ TEST(HookReinstallTest, AHookTheSystemDroppedIsBackAndServesEventsAgain) {
   TKbdLlHookStruct record;
   EXPECT_FALSE(system.Deliver(kHookKeyboardLowLevel, 0, kWmKeyDown, &record).has_value());
 
-  EXPECT_TRUE(hook.Reinstall());
+  EXPECT_EQ(hook.Reinstall(), THookReinstall::FoundGone) << "the failed removal tells";
   EXPECT_EQ(system.LiveCount(), 1u);
   EXPECT_TRUE(system.Deliver(kHookKeyboardLowLevel, 0, kWmKeyDown, &record).has_value());
   EXPECT_EQ(runs, 1);
@@ -336,7 +336,7 @@ TEST(HookReinstallTest, AHookTheSystemDroppedIsBackAndServesEventsAgain) {
 TEST(HookReinstallTest, AnInactiveHookStaysOut) {
   FakeHookSystem system;
   TLowLevelMouseHook hook(system);
-  EXPECT_TRUE(hook.Reinstall());
+  EXPECT_EQ(hook.Reinstall(), THookReinstall::Renewed);
   EXPECT_TRUE(system.installs.empty());
   EXPECT_FALSE(hook.Active());
 }
@@ -347,7 +347,7 @@ TEST(HookReinstallTest, ARefusedInstallKeepsTheOldHook) {
   hook.SetActive(true);
   const THookHandle old_handle = hook.Handle();
   system.refusedIds.insert(kHookMouseLowLevel);
-  EXPECT_FALSE(hook.Reinstall());
+  EXPECT_EQ(hook.Reinstall(), THookReinstall::Refused);
   EXPECT_EQ(hook.Handle(), old_handle);
   EXPECT_TRUE(hook.Active());
   EXPECT_TRUE(system.unhooked.empty());

@@ -52,13 +52,14 @@ class TreeLog final : public DeviceTreeSink {
   const DeviceEngine* const& engine_;
 };
 
+// Ticked by hand; it starts running, as the window creates Timer1.
 class ManualTimer final : public StatusTimer {
  public:
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
 
  private:
-  bool enabled_ = false;
+  bool enabled_ = true;
 };
 
 class EngineSimTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 // The hook watchdog through the controller: hooks that Windows dropped without a
-// word come back while direct control is on, and a re-install never changes what
-// the host holds or is sent.
+// word come back while direct control is on; a re-install after a possible loss
+// lets go of what the host holds, a routine one changes nothing held or sent.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,14 +41,16 @@ class HookWatchdogTest : public PanelSimTest {
   std::shared_ptr<sim::SimDevice> device_;
 };
 
-// What happens between Windows dropping the hooks and the check.
+// What happens after a key went down, and perhaps Windows dropped the hooks.
 struct Trigger {
   const char* name;
   // The controller, its clock and the cost of each clock reading.
   std::function<void(PanelController&, std::chrono::steady_clock::time_point&,
                      std::chrono::milliseconds&)>
       run;
-  bool reinstalls;
+  bool dropped;     // Windows dropped the keyboard hook before the trigger
+  bool reinstalls;  // the trigger installs the hooks afresh
+  bool releases;    // the host is told everything is released first
 };
 
 std::ostream& operator<<(std::ostream& out, const Trigger& trigger) {
@@ -61,63 +63,85 @@ class HookWatchdogTriggerTest : public HookWatchdogTest,
   void Run() { GetParam().run(*panel_, now_, readingCost_); }
 };
 
-TEST_P(HookWatchdogTriggerTest, ADroppedKeyboardHookIsBackOnlyAfterItsTrigger) {
+// A key held while the hook is dropped has its release go to the PC; only a
+// re-install that lets go of what the host holds keeps it from riding along in
+// every later report. A routine re-install with the hook in place keeps it.
+TEST_P(HookWatchdogTriggerTest, AReinstallAfterAPossibleLossLetsGoOfWhatTheHostHolds) {
+  const Trigger& trigger = GetParam();
   SwitchOn();
-  hooks_.Drop(kHookKeyboardLowLevel);
-  ASSERT_FALSE(Press(kScanA).has_value()) << "the PC gets keys while the hook is gone";
-  ASSERT_FALSE(Release(kScanA).has_value());
+  Press(kScanCtrl);
+  ASSERT_EQ(Host().modifiers, kModLeftCtrl);
+  if (trigger.dropped) {
+    hooks_.Drop(kHookKeyboardLowLevel);
+    ASSERT_FALSE(Release(kScanCtrl).has_value()) << "the PC gets keys while the hook is gone";
+  }
+  const int reports = Host().keyboardReports;
+  const int installs = hooks_.installs;
 
   Run();
   readingCost_ = 0ms;
 
-  EXPECT_EQ(hooks_.Installed(kHookKeyboardLowLevel), GetParam().reinstalls);
+  EXPECT_EQ(hooks_.installs, installs + (trigger.reinstalls ? 1 : 0));
+  EXPECT_EQ(hooks_.Installed(kHookKeyboardLowLevel), trigger.reinstalls || !trigger.dropped);
   EXPECT_LE(hooks_.HookCount(kHookKeyboardLowLevel), 1u);
-  if (GetParam().reinstalls) {
-    EXPECT_EQ(hooks_.failedUnhooks, 1) << "the dropped handle is let go";
+  EXPECT_EQ(Host().modifiers, trigger.releases ? 0 : kModLeftCtrl);
+  EXPECT_EQ(Host().keyboardReports, reports + (trigger.releases ? 1 : 0))
+      << "one all-released report, or nothing";
+  if (trigger.reinstalls) {
+    EXPECT_EQ(hooks_.failedUnhooks, trigger.dropped ? 1 : 0) << "the dropped handle is let go";
     Press(kScanA);
     EXPECT_EQ(Host().keys, (std::set<std::uint8_t>{kUsageA}));
-    Release(kScanA);
+    EXPECT_EQ(Host().modifiers, trigger.releases ? 0 : kModLeftCtrl)
+        << "what was let go stays out of the tables";
   }
   EXPECT_TRUE(view_.SwitchOn(Switch::Direct));
 }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, HookWatchdogTriggerTest,
-                         ::testing::Values(Trigger{"PeriodUp",
-                                                   [](PanelController& panel, auto& now, auto&) {
-                                                     now += kHookReinstallPeriod;
-                                                     panel.HookWatchdogTick();
-                                                   },
-                                                   true},
-                                           Trigger{"TickBeforeThePeriod",
-                                                   [](PanelController& panel, auto& now, auto&) {
-                                                     now += kHookReinstallPeriod - 1ms;
-                                                     panel.HookWatchdogTick();
-                                                   },
-                                                   false},
-                                           Trigger{"DeviceChange",
-                                                   [](PanelController& panel, auto&, auto&) {
-                                                     panel.DeviceChange();
-                                                   },
-                                                   true},
-                                           Trigger{"SlowStep",
-                                                   [](PanelController& panel, auto&, auto& cost) {
-                                                     cost = kSlowUiStep;
-                                                     panel.TimerTick();
-                                                   },
-                                                   true},
-                                           Trigger{"SlowDeviceMessages",
-                                                   [](PanelController& panel, auto&, auto& cost) {
-                                                     cost = kSlowUiStep;
-                                                     panel.RunTimed([] {});
-                                                   },
-                                                   true},
-                                           Trigger{"QuickStep",
-                                                   [](PanelController& panel, auto&, auto& cost) {
-                                                     cost = kSlowUiStep - 1ms;
-                                                     panel.TimerTick();
-                                                   },
-                                                   false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+void PeriodUp(PanelController& panel, std::chrono::steady_clock::time_point& now,
+              std::chrono::milliseconds&) {
+  now += kHookReinstallPeriod;
+  panel.HookWatchdogTick();
+}
+void TickBeforeThePeriod(PanelController& panel, std::chrono::steady_clock::time_point& now,
+                         std::chrono::milliseconds&) {
+  now += kHookReinstallPeriod - 1ms;
+  panel.HookWatchdogTick();
+}
+void DeviceChange(PanelController& panel, std::chrono::steady_clock::time_point&,
+                  std::chrono::milliseconds&) {
+  panel.DeviceChange();
+}
+void SlowStep(PanelController& panel, std::chrono::steady_clock::time_point&,
+              std::chrono::milliseconds& cost) {
+  cost = kSlowUiStep;
+  panel.TimerTick();
+}
+void SlowDeviceMessages(PanelController& panel, std::chrono::steady_clock::time_point&,
+                        std::chrono::milliseconds& cost) {
+  cost = kSlowUiStep;
+  panel.RunTimed([] {});
+}
+void QuickStep(PanelController& panel, std::chrono::steady_clock::time_point&,
+               std::chrono::milliseconds& cost) {
+  cost = kSlowUiStep - 1ms;
+  panel.TimerTick();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, HookWatchdogTriggerTest,
+    ::testing::Values(
+        // name, run, dropped, reinstalls, releases
+        Trigger{"PeriodUpFindsTheHookGone", PeriodUp, true, true, true},
+        Trigger{"PeriodUpWithTheHookInPlace", PeriodUp, false, true, false},
+        Trigger{"TickBeforeThePeriod", TickBeforeThePeriod, true, false, false},
+        Trigger{"DeviceChangeFindsTheHookGone", DeviceChange, true, true, true},
+        Trigger{"DeviceChangeWithTheHookInPlace", DeviceChange, false, true, false},
+        Trigger{"SlowStepAfterADrop", SlowStep, true, true, true},
+        Trigger{"SlowStepWithTheHookInPlace", SlowStep, false, true, true},
+        Trigger{"SlowDeviceMessages", SlowDeviceMessages, false, true, true},
+        Trigger{"QuickStep", QuickStep, true, false, false},
+        Trigger{"QuickStepWithTheHookInPlace", QuickStep, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A callback is not re-installed from inside its own hook: a slow one leaves the
 // re-install to the next tick, before the period is up.
@@ -128,8 +152,10 @@ TEST_F(HookWatchdogTest, ASlowHookCallbackIsFollowedByAReinstallAtTheNextTick) {
   Press(kScanA);
   readingCost_ = 0ms;
   EXPECT_EQ(hooks_.installs, installs);
+  ASSERT_EQ(Host().keys, (std::set<std::uint8_t>{kUsageA}));
   panel_->HookWatchdogTick();
   EXPECT_EQ(hooks_.installs, installs + 1);
+  EXPECT_TRUE(Host().keys.empty()) << "its release may have gone to the PC";
   panel_->HookWatchdogTick();
   EXPECT_EQ(hooks_.installs, installs + 1) << "owed once, paid once";
   Release(kScanA);

@@ -58,7 +58,8 @@ void PanelSimTest::Create() {
                  [this] {
                    now_ += readingCost_;
                    return now_;
-                 }});
+                 },
+                 foreground_});
   panel_->FormCreate();
 }
 

@@ -106,6 +106,8 @@ class PanelSimTest : public ::testing::Test {
   // every reading moves it on by readingCost_ (a slow step without a real wait).
   std::chrono::steady_clock::time_point now_{};
   std::chrono::milliseconds readingCost_{0};
+  // Set before Create to watch the foreground while direct control is on.
+  ForegroundSystem* foreground_ = nullptr;
   std::unique_ptr<PanelController> panel_;
 };
 

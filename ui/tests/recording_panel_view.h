@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
 
@@ -65,6 +66,7 @@ class RecordingPanelView final : public PanelView {
     checkEnabled[Index(which)] = enabled;
   }
   void SetHintVisible(bool visible) override { hintVisible = visible; }
+  void SetHintText(std::string_view text) override { hintText = text; }
   void SetStatusText(std::string_view text) override { statusText = text; }
   void SetLoopCountText(std::string_view text) override { loopCountText = text; }
   void ClearScriptList() override { listRows.clear(); }
@@ -117,6 +119,7 @@ class RecordingPanelView final : public PanelView {
   std::array<bool, 3> checked{false, true, true};
   std::array<bool, 3> checkEnabled{false, false, true};
   bool hintVisible = true;
+  std::string hintText{texts::kPanelHint};
   std::string statusText = "?";
   std::string loopCountText;
   std::vector<ScriptListRow> listRows;

@@ -42,6 +42,7 @@ int RunPanelProgram(const DeviceSource& devices,
     controller.RunTimed([&dispatcher] { dispatcher.RunPending(); });
   });
   dispatcher.AttachWindow(window.handle());
+  window.SetOnTick([&dispatcher] { dispatcher.RetryOwedWake(); });
   if (on_created) on_created(window);
   RaiseTestCrashIfAsked();
   return window.RunMessageLoop();

@@ -3,31 +3,30 @@
 #include <atomic>
 #include <utility>
 
+#include "core/owed_wake_up.h"
+
 namespace zek::win {
 
-// Posts the wake-up message. The queue wakes only when no wake-up is
-// outstanding, so a wake-up that could not be posted (no window yet, or a full
-// message queue) is owed and paid by the next post instead of being lost with
-// the tasks behind it.
+// Posts the wake-up message; one that could not be posted (no window yet, or a
+// full message queue) is owed (OwedWakeUp).
 class WindowMessageDispatcher::Wake {
  public:
-  explicit Wake(UINT message) : message_(message) {}
+  explicit Wake(UINT message)
+      : message_(message), owed_([this] {
+          const HWND window = window_.load();
+          return window != nullptr && ::PostMessageW(window, message_, 0, 0) != FALSE;
+        }) {}
 
   UINT message() const { return message_; }
   void Attach(HWND window) { window_ = window; }
 
-  void Post() {
-    const HWND window = window_.load();
-    if (window == nullptr || !::PostMessageW(window, message_, 0, 0)) owed_ = true;
-  }
-  void PayOwed() {
-    if (owed_.exchange(false)) Post();
-  }
+  void Post() { owed_.Wake(); }
+  void PayOwed() { owed_.PayOwed(); }
 
  private:
   const UINT message_;
   std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> owed_{false};
+  OwedWakeUp owed_;
 };
 
 class WindowMessageDispatcher::Poster final : public UiDispatcher {
@@ -52,6 +51,10 @@ WindowMessageDispatcher::WindowMessageDispatcher(UINT message)
 
 void WindowMessageDispatcher::AttachWindow(HWND window) {
   wake_->Attach(window);
+  wake_->PayOwed();
+}
+
+void WindowMessageDispatcher::RetryOwedWake() {
   wake_->PayOwed();
 }
 

@@ -33,6 +33,10 @@ class WindowMessageDispatcher {
   std::shared_ptr<UiDispatcher> Dispatcher() const { return poster_; }
   UINT Message() const;
 
+  // UI thread, from its timer tick: posts the wake-up again when the last post
+  // failed and no post to the queue has paid it since.
+  void RetryOwedWake();
+
   // UI thread, from the window procedure on Message(): runs what is queued.
   std::size_t RunPending() { return queue_->RunPending(); }
 

@@ -255,7 +255,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_TIMER:
       if (wparam == kStatusTimerId) events_->TimerTick();
-      if (wparam == kHookWatchdogTimerId) events_->HookWatchdogTick();
+      if (wparam == kHookWatchdogTimerId) {
+        if (on_tick_) on_tick_();
+        events_->HookWatchdogTick();
+      }
       return 0;
     case WM_DEVICECHANGE:
       events_->DeviceChange();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/windows/window/layout.h"
@@ -60,6 +61,9 @@ class MainWindow final : public PanelView {
 
   // Any thread: posts kWakeMessage. False when the window is gone or its queue is full.
   bool PostWake() const;
+  // Runs on the UI thread at every tick of the window's kHookWatchdogTick timer,
+  // which runs from creation to destruction (retries a wake-up that failed).
+  void SetOnTick(std::function<void()> on_tick) { on_tick_ = std::move(on_tick); }
 
   HWND handle() const { return hwnd_.load(); }
   HWND control(ControlId id) const;
@@ -139,6 +143,7 @@ class MainWindow final : public PanelView {
   std::atomic<HWND> hwnd_{nullptr};
   PanelEvents* events_ = nullptr;
   std::function<void()> on_wake_;
+  std::function<void()> on_tick_;
   WindowStatusTimer timer_;
   bool running_loop_ = false;
   int dpi_ = 96;

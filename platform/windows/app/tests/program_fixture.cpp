@@ -133,6 +133,7 @@ void ProgramTest::Open() {
                  .screenSize = PrimaryScreenSize});
   window_->Create(*controller_, [this] { dispatcher_->RunPending(); });
   dispatcher_->AttachWindow(window_->handle());
+  window_->SetOnTick([this] { dispatcher_->RetryOwedWake(); });
 }
 
 bool ProgramTest::Served(const sim::SimDevice& device) const {

@@ -163,7 +163,7 @@ TEST(WinHookSystem, AReinstalledHookSeesEachEventOnceAndStillClaimsIt) {
   hook.SetActive(true);
   const THookHandle first = hook.Handle();
 
-  ASSERT_TRUE(hook.Reinstall());
+  ASSERT_EQ(hook.Reinstall(), THookReinstall::Renewed);
   EXPECT_NE(hook.Handle(), first);
   EXPECT_FALSE(system.Unhook(first)) << "the old hook is already removed";
   SendKey(false);
