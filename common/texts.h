@@ -161,6 +161,7 @@ inline constexpr std::string_view kGroupSerialOpen = " (";
 inline constexpr std::string_view kGroupSerialClose = ")";
 inline constexpr std::string_view kGroupColon = "：";
 inline constexpr std::string_view kGroupUnanswered = "未应答：";
+
 // The hint while direct control is on and the foreground window belongs to a
 // program running as administrator: the system keeps its input from the hooks.
 inline constexpr std::string_view kElevatedForeground =
