@@ -9,6 +9,12 @@
 //   zek-e2e-probe click-slot <text> <k>       clicks slot node k of that device node
 //   zek-e2e-probe show-page <index>           clicks that page's tab
 //   zek-e2e-probe click-control <id>          clicks a control's centre
+//   zek-e2e-probe check-box <text>            clicks the check box of that device node
+//   zek-e2e-probe box <text>                  that node's box: 1 checked, 0 not, -1 none
+//   zek-e2e-probe status-text <k>             the text of status bar panel k
+//   zek-e2e-probe message-box                 every open message box's text, one box
+//                                             a line ("|" between its lines)
+//   zek-e2e-probe close-boxes                 presses OK on every open message box
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
 //   zek-e2e-probe device-change               posts the panel a WM_DEVICECHANGE
 //                                             (DBT_DEVNODES_CHANGED), as Windows does
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -47,6 +54,12 @@ constexpr int kExitNoWindow = 1;
 constexpr int kExitNotFound = 2;
 constexpr int kExitUsage = 3;
 constexpr WPARAM kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED, from dbt.h
+// A message box's text control, and the class of the dialog that holds it.
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr wchar_t kDialogClass[] = L"#32770";
+// The state image index of a check box node, shifted as TVIS_STATEIMAGEMASK holds it.
+constexpr UINT kStateImageShift = 12;
+constexpr UINT kCheckedImage = 2;
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -193,6 +206,68 @@ int ClickNode(HWND tree, const Node& node) {
   return 0;
 }
 
+// A real click on a node's check box: the first point left of its text that the tree
+// says lies on the state image.
+int ClickCheckBox(HWND tree, const Node& node) {
+  RECT in{};
+  std::memcpy(&in, &node.item, sizeof node.item);
+  RECT text{};
+  if (!RemoteRect(tree, TVM_GETITEMRECT, TRUE, in, text)) return kExitNotFound;
+  RemoteBlock block(tree, sizeof(TVHITTESTINFO));
+  if (!block.Ok()) return kExitNotFound;
+  for (LONG x = text.left; x >= 0; --x) {
+    TVHITTESTINFO hit{};
+    hit.pt = {x, (text.top + text.bottom) / 2};
+    block.Write(0, &hit, sizeof hit);
+    Send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(block.At(0)));
+    block.Read(0, &hit, sizeof hit);
+    if (hit.hItem == node.item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
+      PostClick(tree, hit.pt);
+      return 0;
+    }
+  }
+  return kExitNotFound;
+}
+
+int CheckState(HWND tree, const Node& node) {
+  const UINT state = static_cast<UINT>(
+      Send(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node.item), TVIS_STATEIMAGEMASK));
+  const UINT image = state >> kStateImageShift;
+  if (image == 0) return -1;
+  return image == kCheckedImage ? 1 : 0;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(kTextCapacity, L'\0');
+  const int length = GetWindowTextW(window, text.data(), kTextCapacity);
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return text;
+}
+
+// The open message boxes of the panel's process: dialogs with a message text control.
+std::vector<HWND> MessageBoxes(HWND panel) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{};
+  GetWindowThreadProcessId(panel, &search.process);
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[16] = {};
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == s->process && GetClassNameW(window, name, 16) > 0 &&
+            std::wcscmp(name, kDialogClass) == 0 &&
+            GetDlgItem(window, kMessageBoxTextId) != nullptr) {
+          s->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 const Node* FindNode(const std::vector<Node>& nodes, const std::string& text) {
   for (const Node& node : nodes) {
     if (node.text.find(text) != std::string::npos) return &node;
@@ -296,6 +371,42 @@ int Run(const std::vector<std::string>& args) {
   }
   if (verb == "device-change" && args.size() == 1) {
     return PostMessageW(panel, WM_DEVICECHANGE, kDevNodesChanged, 0) ? 0 : kExitNotFound;
+  }
+  if ((verb == "check-box" || verb == "box") && args.size() == 2) {
+    const std::vector<Node> nodes = ReadTree(tree);
+    const Node* node = FindNode(nodes, args[1]);
+    if (node == nullptr) return kExitNotFound;
+    if (verb == "check-box") return ClickCheckBox(tree, *node);
+    std::printf("%d\n", CheckState(tree, *node));
+    return 0;
+  }
+  if (verb == "status-text" && args.size() == 2) {
+    HWND status = FindControl(panel, zek::win::ControlId::StatusBar);
+    if (status == nullptr) return kExitNotFound;
+    RemoteBlock block(status, kTextCapacity * sizeof(wchar_t));
+    if (!block.Ok()) return kExitNotFound;
+    Send(status, SB_GETTEXTW, static_cast<WPARAM>(std::atoi(args[1].c_str())),
+         reinterpret_cast<LPARAM>(block.At(0)));
+    std::wstring text(kTextCapacity, L'\0');
+    block.Read(0, text.data(), kTextCapacity * sizeof(wchar_t));
+    text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+    std::printf("%s\n", Utf8(text).c_str());
+    return 0;
+  }
+  if (verb == "message-box" && args.size() == 1) {
+    for (HWND box : MessageBoxes(panel)) {
+      std::string text = Utf8(WindowText(GetDlgItem(box, kMessageBoxTextId)));
+      std::erase(text, '\r');
+      for (char& c : text) {
+        if (c == '\n') c = '|';
+      }
+      std::printf("%s\n", text.c_str());
+    }
+    return 0;
+  }
+  if (verb == "close-boxes" && args.size() == 1) {
+    for (HWND box : MessageBoxes(panel)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
   }
   if (verb == "pointer-spot" && args.size() == 1) {
     HWND status = FindControl(panel, zek::win::ControlId::StatusBar);
