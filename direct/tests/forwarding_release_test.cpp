@@ -309,5 +309,35 @@ TEST_F(SwitchTest, ModifierReportReachesTheHostBeforeTheRelease) {
   EXPECT_EQ(env.SentBytes(), (std::vector<Bytes>{KeyboardReport(kModCtrlL), kAllKeysUp}));
 }
 
+// The hook watchdog's renewal after a possible loss: the keypad mouse's Ctrl and
+// Shift are let go with the rest, so the mouse is attached again; a routine one
+// with the hooks in place keeps both.
+TEST_F(ReleaseTest, ARenewalAfterAPossibleLossReleasesAndEndsTheKeypadMouse) {
+  Press(kScanCtrlL);
+  Press(kScanShiftL);
+  ASSERT_TRUE(control.State().MouseDetached);
+  const std::size_t before = env.sent.size();
+
+  control.RenewHooks(false);
+  EXPECT_EQ(env.sent.size(), before) << "routine, both hooks in place";
+  EXPECT_TRUE(control.State().MouseDetached);
+
+  control.RenewHooks(true);
+  EXPECT_EQ(SentFrom(before), (std::vector<Delivery>{{A(), 0, kAllKeysUp}}));
+  EXPECT_EQ(hid.KeyCount(), 0);
+  EXPECT_FALSE(control.State().MouseDetached);
+  EXPECT_TRUE(control.KeyboardHook()->Active());
+  EXPECT_TRUE(control.MouseHook()->Active());
+}
+
+TEST_F(ReleaseTest, ARoutineRenewalThatFindsTheMouseHookGoneReleasesToo) {
+  Press(kScanA);
+  system.Drop(control.MouseHook()->Handle());
+  const std::size_t before = env.sent.size();
+  control.RenewHooks(false);
+  EXPECT_EQ(SentFrom(before), (std::vector<Delivery>{{A(), 0, kAllKeysUp}}));
+  EXPECT_EQ(hid.KeyCount(), 0);
+}
+
 }  // namespace
 }  // namespace zek::test

@@ -8,6 +8,7 @@
 #include "platform/windows/io/screen_metrics.h"
 #include "platform/windows/io/single_instance.h"
 #include "platform/windows/io/thread_priority.h"
+#include "platform/windows/io/win_foreground_system.h"
 #include "platform/windows/io/win_hook_system.h"
 #include "platform/windows/io/window_message_dispatcher.h"
 #include "platform/windows/window/wide_text.h"
@@ -25,6 +26,7 @@ int RunPanelProgram(const DeviceSource& devices,
   WindowMessageDispatcher dispatcher(MainWindow::kWakeMessage);
   MainWindow window;
   WinHookSystem hooks;
+  WinForegroundSystem foreground;
   WinScriptFileReader files;
   PanelController controller(
       window, window.status_timer(),
@@ -36,7 +38,8 @@ int RunPanelProgram(const DeviceSource& devices,
                                              .dispatcher = dispatcher.Dispatcher()},
                  .hooks = hooks,
                  .files = files,
-                 .screenSize = PrimaryScreenSize});
+                 .screenSize = PrimaryScreenSize,
+                 .foreground = &foreground});
   // Device messages are UI-thread steps too: the hook watchdog times them.
   window.Create(controller, [&dispatcher, &controller] {
     controller.RunTimed([&dispatcher] { dispatcher.RunPending(); });

@@ -87,6 +87,7 @@ class MainWindow final : public PanelView {
   void SetChecked(CheckBox which, bool checked) override;
   void SetCheckBoxEnabled(CheckBox which, bool enabled) override;
   void SetHintVisible(bool visible) override;
+  void SetHintText(std::string_view text) override;
   void SetStatusText(std::string_view text) override;
   void SetLoopCountText(std::string_view text) override;
   void ClearScriptList() override;

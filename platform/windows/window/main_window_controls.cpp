@@ -65,6 +65,10 @@ void MainWindow::SetHintVisible(bool visible) {
   ShowWindow(control(ControlId::HintPanel), visible ? SW_SHOWNA : SW_HIDE);
 }
 
+void MainWindow::SetHintText(std::string_view text) {
+  SetWindowTextW(control(ControlId::HintPanel), Wide(text).c_str());
+}
+
 void MainWindow::SetStatusText(std::string_view text) {
   constexpr WPARAM kTouchPanel = 1;
   SendMessageW(control(ControlId::StatusBar), SB_SETTEXTW, kTouchPanel,

@@ -3,9 +3,13 @@
 // reaches the PC, or stays with the PC, as the switch and the keyboard option say.
 #include <windows.h>
 
+#include <iterator>
 #include <map>
+#include <string>
 
+#include "common/texts.h"
 #include "platform/windows/app/tests/program_fixture.h"
+#include "platform/windows/window/wide_text.h"
 
 namespace zek::win::apptest {
 namespace {
@@ -168,6 +172,33 @@ INSTANTIATE_TEST_SUITE_P(Switches, DirectControlHookTest,
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return info.param.name;
                          });
+
+// The foreground notice of the elevated-window hint: set when direct control
+// starts, removed when it ends; a window of ours in front leaves the normal hint.
+class ForegroundNoticeTest : public ProgramTest {};
+
+TEST_F(ForegroundNoticeTest, TheEventHookLivesExactlyAsLongAsDirectControl) {
+  Plug(1, {SimSlot{SlotLink::Connected, -58}});
+  OpenServed();
+  ShowPage(kDirectPage);
+  EXPECT_EQ(foreground_.EventHook(), nullptr);
+  ClickControl(ControlId::DirectSwitch);
+  ASSERT_TRUE(window_->SwitchOn(Switch::Direct));
+  const HWINEVENTHOOK hook = foreground_.EventHook();
+  EXPECT_NE(hook, nullptr);
+
+  FocusProbe probe;
+  ASSERT_TRUE(probe.TakeFocus());
+  Pump();
+  wchar_t hint[128] = {};
+  GetWindowTextW(window_->control(ControlId::HintPanel), hint, static_cast<int>(std::size(hint)));
+  EXPECT_EQ(std::wstring(hint), Wide(texts::kPanelHint)) << "our own window is not elevated";
+
+  SendStopChord();
+  ASSERT_FALSE(window_->SwitchOn(Switch::Direct));
+  EXPECT_EQ(foreground_.EventHook(), nullptr);
+  EXPECT_FALSE(UnhookWinEvent(hook)) << "already removed";
+}
 
 }  // namespace
 }  // namespace zek::win::apptest

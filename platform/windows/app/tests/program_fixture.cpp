@@ -130,7 +130,8 @@ void ProgramTest::Open() {
                                              .dispatcher = dispatcher_->Dispatcher()},
                  .hooks = hooks_,
                  .files = files_,
-                 .screenSize = PrimaryScreenSize});
+                 .screenSize = PrimaryScreenSize,
+                 .foreground = &foreground_});
   window_->Create(*controller_, [this] { dispatcher_->RunPending(); });
   dispatcher_->AttachWindow(window_->handle());
   window_->SetOnTick([this] { dispatcher_->RetryOwedWake(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/windows/app/win_script_file_reader.h"
+#include "platform/windows/io/win_foreground_system.h"
 #include "platform/windows/io/win_hook_system.h"
 #include "platform/windows/io/window_message_dispatcher.h"
 #include "platform/windows/window/main_window.h"
@@ -112,6 +113,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<WindowMessageDispatcher> dispatcher_;
   std::unique_ptr<MainWindow> window_;
   WinHookSystem hooks_;
+  WinForegroundSystem foreground_;
   WinScriptFileReader files_;
   std::unique_ptr<PanelController> controller_;
 };
