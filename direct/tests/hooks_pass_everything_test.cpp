@@ -12,38 +12,45 @@ namespace {
 constexpr std::intptr_t kClaimed = 1;
 constexpr std::intptr_t kPassedOn = 0;
 
-template <class T>
-class HookPassEverythingTest : public ::testing::Test {};
-
-using HookTypes = ::testing::Types<TLowLevelKeyboardHook, TLowLevelMouseHook>;
-TYPED_TEST_SUITE(HookPassEverythingTest, HookTypes);
-
-TYPED_TEST(HookPassEverythingTest, ACallbackThatClaimsEveryEventClaimsNothingOnceSet) {
+// Both hook types in one test: the switch, once thrown, stays for the process.
+TEST(HookPassEverythingTest, CallbacksThatClaimEveryEventClaimNothingOnceSet) {
   FakeHookSystem system;
-  TypeParam hook(system);
+  TLowLevelKeyboardHook keyboard(system);
+  TLowLevelMouseHook mouse(system);
   int callbacks = 0;
-  hook.SetOnPreExecute([&](THook&, TMessage& msg) {
+  const auto claim = [&callbacks](THook&, TMessage& msg) {
     ++callbacks;
     msg.Result = kClaimed;
-  });
-  hook.SetOnPostExecute([&](THook&, TMessage&) { ++callbacks; });
-  hook.SetActive(true);
-  const THookProcedure procedure = hook.Procedure();
-  // The same record for both: only its address travels.
-  TKbdLlHookStruct record{};
-  const auto address = reinterpret_cast<std::intptr_t>(&record);
+  };
+  const auto count = [&callbacks](THook&, TMessage&) { ++callbacks; };
+  for (THook* hook : {static_cast<THook*>(&keyboard), static_cast<THook*>(&mouse)}) {
+    hook->SetOnPreExecute(claim);
+    hook->SetOnPostExecute(count);
+    hook->SetActive(true);
+  }
+  // Only its address travels to the callbacks.
+  TKbdLlHookStruct key{};
+  TMsLlHookStruct button{};
+  const auto key_event = [&](int code) {
+    return keyboard.Procedure()(code, kWmKeyDown, reinterpret_cast<std::intptr_t>(&key));
+  };
+  const auto button_event = [&](int code) {
+    return mouse.Procedure()(code, kWmLButtonDown, reinterpret_cast<std::intptr_t>(&button));
+  };
 
-  // Before: the panel claims the event (it would go to the device only).
-  EXPECT_EQ(procedure(0, kWmKeyDown, address), kClaimed);
-  EXPECT_EQ(callbacks, 1);
+  // Before: the panel claims the events (they would go to the device only).
+  EXPECT_EQ(key_event(0), kClaimed);
+  EXPECT_EQ(button_event(0), kClaimed);
+  EXPECT_EQ(callbacks, 2);
 
   PassAllHookEvents();
 
   for (const int code : {0, 1}) {
-    EXPECT_EQ(procedure(code, kWmKeyDown, address), kPassedOn);
+    EXPECT_EQ(key_event(code), kPassedOn);
+    EXPECT_EQ(button_event(code), kPassedOn);
   }
-  EXPECT_EQ(callbacks, 1) << "no callback of the failed panel runs";
-  EXPECT_TRUE(system.nextCalls.empty()) << "the hook object is not reached";
+  EXPECT_EQ(callbacks, 2) << "no callback of the failed panel runs";
+  EXPECT_TRUE(system.nextCalls.empty()) << "the hook objects are not reached";
 }
 
 }  // namespace
