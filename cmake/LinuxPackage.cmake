@@ -54,10 +54,18 @@ execute_process(COMMAND date -u -R -d @${epoch} OUTPUT_VARIABLE ZEK_DEB_DATE
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(deb_doc ${CMAKE_CURRENT_BINARY_DIR}/deb-doc)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/copyright.in ${deb_doc}/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in ${deb_doc}/changelog @ONLY)
+# A version with a Debian revision (0.1.0-devtext) makes the package non-native,
+# whose changelog Debian names changelog.Debian.
+if(ZEK_DEB_VERSION MATCHES "-")
+  set(changelog_name changelog.Debian)
+else()
+  set(changelog_name changelog)
+endif()
+file(REMOVE ${deb_doc}/changelog.gz ${deb_doc}/changelog.Debian.gz)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in ${deb_doc}/${changelog_name} @ONLY)
 if(ZEK_GZIP)
-  execute_process(COMMAND ${ZEK_GZIP} -9nf ${deb_doc}/changelog COMMAND_ERROR_IS_FATAL ANY)
-  set(deb_changelog ${deb_doc}/changelog.gz)
+  execute_process(COMMAND ${ZEK_GZIP} -9nf ${deb_doc}/${changelog_name} COMMAND_ERROR_IS_FATAL ANY)
+  set(deb_changelog ${deb_doc}/${changelog_name}.gz)
 endif()
 
 # The .deb: only the tool's component, /usr as prefix; the rule moves to
