@@ -276,6 +276,23 @@ TEST_F(GroupTest, AMemberUncheckedWhileHoldingHearsEverythingReleased) {
   EXPECT_EQ(devices_[2]->Host(0).pressed, std::vector<std::uint8_t>{kUsageA}) << "no more input";
 }
 
+TEST_F(GroupTest, AMemberUncheckedWhileTouchingHearsTheContactLifted) {
+  view_.Click(*panel_, CheckBox::Mouse);
+  view_.Click(*panel_, CheckBox::Touch);
+  SwitchOn();
+  hooks_.Mouse(kWmMouseMove, 200, 300, ++time_);
+  Button(kWmLButtonDown);
+  const auto touching = [](const sim::VirtualHostState& h) { return h.touchTip; };
+  const auto lifted = [](const sim::VirtualHostState& h) { return !h.touchTip && !h.touchContact; };
+  ASSERT_TRUE(HostsReach(devices_, 0, touching));
+  CheckDevice(1, false);
+  ASSERT_TRUE(HostsReach({devices_[1]}, 0, lifted));
+  EXPECT_TRUE(touching(devices_[0]->Host(0)));
+  EXPECT_TRUE(touching(devices_[2]->Host(0)));
+  view_.Flip(*panel_, Switch::Direct);
+  ASSERT_TRUE(HostsReach({devices_[0], devices_[2]}, 0, lifted));
+}
+
 TEST_F(GroupTest, AMemberPulledOutMidInputLeavesTheOthersAsTheyAreAndRejoinsReleased) {
   SwitchOn();
   Press(kScanA);
