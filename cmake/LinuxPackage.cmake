@@ -18,9 +18,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/70-zek.rules
 
 # The man page is zek-tool's own --help, through help2man, compressed as Debian
 # wants (gzip -n: no name or time inside, so it is the same from the same tool).
+# Not in sanitizer builds: nobody installs or packs those, and their tool's
+# exit (leak check) must not decide whether the build passes.
 find_program(ZEK_HELP2MAN help2man DOC "help2man (Debian help2man)")
 find_program(ZEK_GZIP gzip)
-if(ZEK_HELP2MAN AND ZEK_GZIP)
+if(ZEK_SANITIZE)
+  message(STATUS "Sanitizer build: no man page and no .deb check for zek-tool")
+elseif(ZEK_HELP2MAN AND ZEK_GZIP)
   set(man ${CMAKE_CURRENT_BINARY_DIR}/man/zek-tool.1)
   add_custom_command(
     OUTPUT ${man}.gz
@@ -109,13 +113,15 @@ install(FILES ${deb_doc}/copyright ${deb_changelog}
 list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)
 # The .deb of this build in <build>/deb, for the end-to-end guest to install.
-add_custom_target(zek_deb
-  COMMAND cpack --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_BINARY_DIR}/deb
-  DEPENDS zek-tool zek_tool_man
-  COMMENT "Packing zek-tool as a .deb into deb/"
-  VERBATIM)
+if(TARGET zek_tool_man)
+  add_custom_target(zek_deb
+    COMMAND cpack --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_BINARY_DIR}/deb
+    DEPENDS zek-tool zek_tool_man
+    COMMENT "Packing zek-tool as a .deb into deb/"
+    VERBATIM)
+endif()
 
-if(ZEK_BUILD_TESTS)
+if(ZEK_BUILD_TESTS AND NOT ZEK_SANITIZE)
   add_test(NAME deb_package_contents
            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/deb_package_test ${CMAKE_BINARY_DIR}
                    ${ZEK_DEB_VERSION})
