@@ -16,7 +16,15 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 HidapiDevice::HidapiDevice(const HidapiCalls& calls, hid_device* device)
-    : calls_(calls), device_(device) {}
+    : calls_(calls), device_(device) {
+  // Started here, not by the first write: starting a thread would eat that write's limit.
+  try {
+    writer_ = std::thread(&HidapiDevice::WriteLoop, this);
+  } catch (...) {
+    calls_.close(device_);
+    throw;
+  }
+}
 
 HidapiDevice::~HidapiDevice() {
   {
@@ -67,7 +75,6 @@ std::int32_t HidapiDevice::Write(const THIDreport& report, std::chrono::millisec
   if (!changed_.wait_until(lock, deadline, [this] { return slot_ == Slot::kFree; })) {
     return kWriteTimedOut;
   }
-  if (!writer_.joinable()) writer_ = std::thread(&HidapiDevice::WriteLoop, this);
   queued_ = report;
   slot_ = Slot::kQueued;
   changed_.notify_all();

@@ -32,7 +32,8 @@ inline constexpr std::chrono::milliseconds kReadSlice{2};
 
 class HidapiDevice {
  public:
-  // Takes ownership of device, which calls opened.
+  // Takes ownership of device, which calls opened, and starts the writer thread;
+  // closes device and throws std::system_error when no thread can be started.
   HidapiDevice(const HidapiCalls& calls, hid_device* device);
   // Ends the writer thread, after the write the kernel still holds if there is one
   // (bounded by the kernel's USB timeout), then closes the handle.
@@ -69,7 +70,7 @@ class HidapiDevice {
   Slot slot_ = Slot::kFree;
   THIDreport queued_{};
   std::int32_t result_ = 0;
-  std::thread writer_;  // started on the first write
+  std::thread writer_;
 };
 
 }  // namespace zek::lnx

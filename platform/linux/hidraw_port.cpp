@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace zek::lnx {
@@ -16,7 +17,12 @@ void HidrawPort::Open(const std::string& path) {
   if (calls_.open_path == nullptr || calls_.close == nullptr) return;
   hid_device* const device = calls_.open_path(path.c_str());
   if (device == nullptr) return;
-  auto opened = std::make_shared<HidapiDevice>(calls_, device);
+  std::shared_ptr<HidapiDevice> opened;
+  try {
+    opened = std::make_shared<HidapiDevice>(calls_, device);
+  } catch (const std::system_error&) {
+    return;  // no writer thread: the device is closed again and the port stays closed
+  }
   std::lock_guard lock(mutex_);
   opened_ = Opened{std::move(opened), path};
   gone_.store(false, std::memory_order_release);

@@ -86,6 +86,7 @@ constexpr int kUnplugRounds = 300;
 constexpr int kWritesPerRound = 60;
 constexpr int kUnplugAfterWrites = 20;
 constexpr std::chrono::milliseconds kReadLimit{1};
+constexpr std::chrono::milliseconds kWriteGuard = kPatience;
 
 // A reader in a loop, the writer writing, the node going away in the middle, and
 // both carrying on against the dead handle until the port closes: the situation
@@ -109,7 +110,8 @@ TEST(HidapiDeviceTest, ReaderAndWriterNeverCallIntoOneHandleAtOnceAcrossAnUnplug
       int failed = 0;
       for (int i = 0; i < kWritesPerRound; ++i) {
         if (i == kUnplugAfterWrites) handle.gone = true;
-        if (port.Write(frame, kIoWaitLimit) == kWriteFailed) ++failed;
+        // A limit no loaded machine reaches: every write gets its turn and its answer.
+        if (port.Write(frame, kWriteGuard) == kWriteFailed) ++failed;
         if (i % 8 == 0) port.GetInputReport(frame);
       }
       writing = false;
