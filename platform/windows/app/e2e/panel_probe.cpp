@@ -15,6 +15,8 @@
 //   zek-e2e-probe message-box                 every open message box's text, one box
 //                                             a line ("|" between its lines)
 //   zek-e2e-probe close-boxes                 presses OK on every open message box
+//   zek-e2e-probe open-file <path>            types <path> into the panel's open dialog
+//                                             and presses its OK button
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
 //   zek-e2e-probe device-change               posts the panel a WM_DEVICECHANGE
 //                                             (DBT_DEVNODES_CHANGED), as Windows does
@@ -57,6 +59,9 @@ constexpr WPARAM kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED, from dbt.h
 // A message box's text control, and the class of the dialog that holds it.
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr wchar_t kDialogClass[] = L"#32770";
+// The open dialog's file name box: a combo box (cmb13) or, in older forms, an edit (edt1).
+constexpr int kFileNameCombo = 0x047C;
+constexpr int kFileNameEdit = 0x0480;
 // The state image index of a check box node, shifted as TVIS_STATEIMAGEMASK holds it.
 constexpr UINT kStateImageShift = 12;
 constexpr UINT kCheckedImage = 2;
@@ -68,6 +73,15 @@ std::string Utf8(const std::wstring& text) {
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
                       nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
 }
 
@@ -244,12 +258,13 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// The open message boxes of the panel's process: dialogs with a message text control.
-std::vector<HWND> MessageBoxes(HWND panel) {
+// The panel process's dialogs that hold a control with the given id.
+std::vector<HWND> DialogsWith(HWND panel, int control_id) {
   struct Search {
     DWORD process;
+    int control_id;
     std::vector<HWND> found;
-  } search{};
+  } search{0, control_id, {}};
   GetWindowThreadProcessId(panel, &search.process);
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
@@ -258,14 +273,30 @@ std::vector<HWND> MessageBoxes(HWND panel) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == s->process && GetClassNameW(window, name, 16) > 0 &&
-            std::wcscmp(name, kDialogClass) == 0 &&
-            GetDlgItem(window, kMessageBoxTextId) != nullptr) {
+            std::wcscmp(name, kDialogClass) == 0 && GetDlgItem(window, s->control_id) != nullptr) {
           s->found.push_back(window);
         }
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::vector<HWND> MessageBoxes(HWND panel) {
+  return DialogsWith(panel, kMessageBoxTextId);
+}
+
+int OpenFile(HWND panel, const std::string& path) {
+  const std::wstring wide = Wide(path);
+  for (const int id : {kFileNameCombo, kFileNameEdit}) {
+    for (HWND dialog : DialogsWith(panel, id)) {
+      SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      return 0;
+    }
+  }
+  return kExitNotFound;
 }
 
 const Node* FindNode(const std::vector<Node>& nodes, const std::string& text) {
@@ -404,6 +435,7 @@ int Run(const std::vector<std::string>& args) {
     }
     return 0;
   }
+  if (verb == "open-file" && args.size() == 2) return OpenFile(panel, args[1]);
   if (verb == "close-boxes" && args.size() == 1) {
     for (HWND box : MessageBoxes(panel)) PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
