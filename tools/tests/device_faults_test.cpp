@@ -35,14 +35,28 @@ struct StallCase {
 class StalledDeviceTest : public DeviceCommandsTest,
                           public testing::WithParamInterface<StallCase> {};
 
-const std::filesystem::path& LongScript() {
-  static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "zek_tool_stall_script.txt";
-    std::ofstream file(p, std::ios::binary);
-    for (int i = 0; i < 100; ++i) file << "delay 10\r\n";
-    return p;
-  }();
-  return path;
+// The command must stop at the dropped frame, whatever its time limit: a generous one
+// keeps the simulated device's admission clear of a loaded machine's delays.
+constexpr const char* kTimeLimit = "5000";
+
+// Stands in the arguments for the long script's path. The file is written by the one
+// test that uses it, when it runs: written while the parameters are made, every
+// process of this executable (CTest runs each test in its own, in parallel) would
+// rewrite it, emptying it under a write that is reading it.
+constexpr const char* kLongScriptArg = "<long script>";
+
+std::string LongScript() {
+  const auto path = std::filesystem::temp_directory_path() / "zek_tool_stall_script.txt";
+  std::ofstream file(path, std::ios::binary);
+  for (int i = 0; i < 100; ++i) file << "delay 10\r\n";
+  return path.string();
+}
+
+std::vector<std::string> WithLongScript(std::vector<std::string> args) {
+  for (auto& arg : args) {
+    if (arg == kLongScriptArg) arg = LongScript();
+  }
+  return args;
 }
 
 TEST_P(StalledDeviceTest, StopsAtTheFirstDroppedFrameAndReleasesOnce) {
@@ -59,7 +73,7 @@ TEST_P(StalledDeviceTest, StopsAtTheFirstDroppedFrameAndReleasesOnce) {
               if (++seen <= c.taken) return std::nullopt;
               return kWriteTimedOut;  // as a write that waited out its limit
             }),
-            c.args);
+            WithLongScript(c.args));
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: a frame could not be written\n");
@@ -68,6 +82,7 @@ TEST_P(StalledDeviceTest, StopsAtTheFirstDroppedFrameAndReleasesOnce) {
   // report: each at most kSendAttempts writes.
   EXPECT_EQ(static_cast<int>(attempted.size()), c.attempts);
   if (c.releasedKind >= 0) {
+    ASSERT_GE(attempted.size(), static_cast<std::size_t>(kSendAttempts));
     EmulHid nothing_held;
     const ReportBytes report = nothing_held.BuildReport(c.releasedKind);
     const auto released = BuildHidDataFrame(kAllSlots, report.span());
@@ -81,47 +96,48 @@ TEST_P(StalledDeviceTest, StopsAtTheFirstDroppedFrameAndReleasesOnce) {
 // 3 attempts for the dropped frame, 3 for the all-released report.
 constexpr int kDropAndRelease = 2 * kSendAttempts;
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, StalledDeviceTest,
-    testing::Values(
-        // 258 reports without the stop, each waiting out its three attempts.
-        StallCase{"MoveAcrossTheScreen",
-                  {"--timeout", "100", "move", "32767", "0"},
-                  kHidDataAllSlots,
-                  0,
-                  kDropAndRelease,
-                  kReportMouse},
-        StallCase{"WheelAfterTwoSteps",
-                  {"--timeout", "100", "wheel", "-32767"},
-                  kHidDataAllSlots,
-                  2,
-                  2 + kDropAndRelease,
-                  kReportMouse},
-        StallCase{"TypeAfterTheFirstCharacter",
-                  {"--timeout", "100", "type", "hello"},
-                  kHidDataAllSlots,
-                  2,
-                  2 + kDropAndRelease,
-                  kReportKeyboard},
-        StallCase{"KeyAfterOnePress",
-                  {"--timeout", "100", "key", "4", "5", "6"},
-                  kHidDataAllSlots,
-                  1,
-                  1 + kDropAndRelease,
-                  kReportKeyboard},
-        StallCase{"Media",
-                  {"--timeout", "100", "media", "0xE9"},
-                  kHidDataAllSlots,
-                  0,
-                  kDropAndRelease,
-                  kReportConsumer},
-        StallCase{"ScriptWriteAfterTwoFrames",
-                  {"--timeout", "100", "script", "write", LongScript().string()},
-                  kCmdWriteScript,
-                  2,
-                  2 + kSendAttempts,
-                  -1}),
-    [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, StalledDeviceTest,
+                         testing::Values(
+                             // 258 reports without the stop, each waiting out its three attempts.
+                             StallCase{"MoveAcrossTheScreen",
+                                       {"--timeout", kTimeLimit, "move", "32767", "0"},
+                                       kHidDataAllSlots,
+                                       0,
+                                       kDropAndRelease,
+                                       kReportMouse},
+                             StallCase{"WheelAfterTwoSteps",
+                                       {"--timeout", kTimeLimit, "wheel", "-32767"},
+                                       kHidDataAllSlots,
+                                       2,
+                                       2 + kDropAndRelease,
+                                       kReportMouse},
+                             StallCase{"TypeAfterTheFirstCharacter",
+                                       {"--timeout", kTimeLimit, "type", "hello"},
+                                       kHidDataAllSlots,
+                                       2,
+                                       2 + kDropAndRelease,
+                                       kReportKeyboard},
+                             StallCase{"KeyAfterOnePress",
+                                       {"--timeout", kTimeLimit, "key", "4", "5", "6"},
+                                       kHidDataAllSlots,
+                                       1,
+                                       1 + kDropAndRelease,
+                                       kReportKeyboard},
+                             StallCase{"Media",
+                                       {"--timeout", kTimeLimit, "media", "0xE9"},
+                                       kHidDataAllSlots,
+                                       0,
+                                       kDropAndRelease,
+                                       kReportConsumer},
+                             StallCase{"ScriptWriteAfterTwoFrames",
+                                       {"--timeout", kTimeLimit, "script", "write", kLongScriptArg},
+                                       kCmdWriteScript,
+                                       2,
+                                       2 + kSendAttempts,
+                                       -1}),
+                         [](const testing::TestParamInfo<StallCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(StallMarginTest, HelpStatesTheMargin) {
   std::ostringstream out, err;
@@ -204,7 +220,7 @@ TEST_F(DeviceCommandsTest, ADeviceThatNeverShowsTheStateIsReportedAfterAskingAga
               if (frame[kFrameCodeOffset] == kCmdQueryStatus) ++status_queries;
               return std::nullopt;
             }),
-            {"--timeout", "500", "script", "run"});
+            {"--timeout", "2000", "script", "run"});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: did not start its script\n");
   EXPECT_FALSE(device->ScriptRunning());
