@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_sim_panel.h"
 #include "common/bytes.h"
 #include "common/message_boxes.h"
 #include "core/device_engine.h"
@@ -36,7 +37,9 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using zek::bench::PreciseTimedWaits;
+using zek::bench::SimPanel;
+using zek::bench::SteadyClock;
 using zek::sim::SimDevice;
 
 constexpr int kGroupDevices = 32;
@@ -94,109 +97,11 @@ class StampingPort final : public zek::HidPort {
   std::string path_;
 };
 
-class BenchUiLoop {
+// The group's view of a simulated panel: write times per device, the lead and the members.
+class GroupPanel : public SimPanel {
  public:
-  BenchUiLoop() : wake_(std::make_shared<Wake>()) {
-    dispatcher_ = std::make_shared<zek::QueuedUiDispatcher>([wake = wake_] {
-      std::lock_guard lock(wake->mutex);
-      wake->pending = true;
-      wake->signalled.notify_one();
-    });
-  }
-  const std::shared_ptr<zek::QueuedUiDispatcher>& Dispatcher() const { return dispatcher_; }
-
-  template <typename Done>
-  bool PumpUntil(Done done, std::chrono::seconds patience = std::chrono::seconds(60)) {
-    const auto give_up = SteadyClock::now() + patience;
-    while (!done()) {
-      {
-        std::unique_lock lock(wake_->mutex);
-        wake_->signalled.wait_until(lock, give_up, [&] { return wake_->pending; });
-        wake_->pending = false;
-      }
-      dispatcher_->RunPending();
-      if (SteadyClock::now() > give_up) return done();
-    }
-    return true;
-  }
-
- private:
-  struct Wake {
-    std::mutex mutex;
-    std::condition_variable signalled;
-    bool pending = false;
-  };
-  std::shared_ptr<Wake> wake_;
-  std::shared_ptr<zek::QueuedUiDispatcher> dispatcher_;
-};
-
-class CountingTree final : public zek::DeviceTreeSink {
- public:
-  void AddDeviceNode(int index) override { nodes.push_back(index); }
-  bool HasDeviceNode(int index) const override {
-    return std::find(nodes.begin(), nodes.end(), index) != nodes.end();
-  }
-  void DeleteNodesOfRemovedDevices() override {}
-  void SelectDeviceNode(int) override {}
-  void RefreshTreeImages() override {}
-  void RefreshDeviceNode(int index) override {
-    ++refreshes;
-    if (onRefresh) onRefresh(index);
-  }
-  void RepaintTree() override {}
-  void ClearTree() override { nodes.clear(); }
-  void ShowScriptWritten(std::string_view) override { ++boxes; }
-
-  std::vector<int> nodes;
-  int refreshes = 0;
-  int boxes = 0;
-  std::function<void(int)> onRefresh;
-};
-
-class IdleTimer final : public zek::StatusTimer {
- public:
-  void SetEnabled(bool enabled) override { enabled_ = enabled; }
-  bool Enabled() const override { return enabled_; }
-
- private:
-  bool enabled_ = false;
-};
-
-// Simulated devices plugged in and the engine started on them, as at start-up.
-class SimPanel {
- public:
-  SimPanel(int devices, zek::HidPortFactory make_port = {}) {
-    zek::sim::TheSimBus().Reset();
-    for (int i = 0; i < devices; ++i) {
-      auto device = SimDevice::Create(i + 1);
-      device->SetRecording(false);
-      zek::sim::TheSimBus().Plug(device);
-      this->devices.push_back(std::move(device));
-    }
-    zek::DeviceEngineSeams seams;
-    seams.hidApi = zek::sim::SimHidApi();
-    seams.makePort = make_port ? std::move(make_port) : zek::sim::MakeSimHidPortFactory();
-    seams.dispatcher = loop.Dispatcher();
-    engine = std::make_unique<zek::DeviceEngine>(std::move(seams), tree, timer);
-    engine->FormCreateDeviceStep();
-    engine->CompleteStartup();
-  }
-  ~SimPanel() {
-    for (const auto& device : devices) device->StopStatusStream();
-    engine->FormCloseDeviceStep();
-    engine.reset();
-    if (!zek::THIDthread::WaitUntilNoneLive()) std::abort();  // a reader never ended
-    zek::sim::TheSimBus().Reset();
-  }
-
-  bool AdmitAll() {
-    return loop.PumpUntil([&] {
-      for (const auto& entry : engine->DevParaList()) {
-        if (!entry->admitted) return false;
-      }
-      return tree.refreshes >= 2 * static_cast<int>(devices.size());
-    });
-  }
+  explicit GroupPanel(int devices, zek::HidPortFactory make_port = {})
+      : SimPanel(devices, {}, std::move(make_port)) {}
   // Writes of every device take `frame_time`; the faults of `stalled` (-1: none) stall.
   void SetWriteTimes(std::chrono::microseconds frame_time, int stalled = -1) {
     for (std::size_t d = 0; d < devices.size(); ++d) {
@@ -210,27 +115,6 @@ class SimPanel {
   std::string PathOf(int index) const {
     return engine->HIDDeviceList()[static_cast<std::size_t>(index)].SymLink;
   }
-
-  std::vector<std::shared_ptr<SimDevice>> devices;
-  BenchUiLoop loop;
-  CountingTree tree;
-  IdleTimer timer;
-  std::unique_ptr<zek::DeviceEngine> engine;
-};
-
-// The simulated 1 ms per frame is a timed wait, which Linux stretches by the
-// thread's timer slack; a real write completes on the device's signal.
-class PreciseTimedWaits {
- public:
-  PreciseTimedWaits() : before_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
-    prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
-  }
-  ~PreciseTimedWaits() { prctl(PR_SET_TIMERSLACK, before_, 0, 0, 0); }
-  PreciseTimedWaits(const PreciseTimedWaits&) = delete;
-  PreciseTimedWaits& operator=(const PreciseTimedWaits&) = delete;
-
- private:
-  const int before_;
 };
 
 // One hook event's report mirrored to the group as the panel sends it, every
@@ -242,7 +126,7 @@ void MirrorLatency(benchmark::State& state, int stalled) {
   constexpr int kEvents = 300;
   constexpr auto kMirrorEventGap = std::chrono::milliseconds(10);
   WriteStamps stamps;
-  SimPanel panel(kGroupDevices, [&stamps] { return std::make_shared<StampingPort>(stamps); });
+  GroupPanel panel(kGroupDevices, [&stamps] { return std::make_shared<StampingPort>(stamps); });
   if (!panel.AdmitAll()) return state.SkipWithError("devices were not admitted");
   panel.SetWriteTimes(kUsbFrameTime, stalled);
   const std::uint8_t report[] = {0x01, 0x00, 0x00, 0x04, 0, 0, 0, 0, 0};
@@ -308,7 +192,7 @@ std::vector<zek::TFrame> LargestScriptFrames() {
 // reached the UI thread.
 void GroupScriptWrite(benchmark::State& state, int devices) {
   const std::vector<zek::TFrame> frames = LargestScriptFrames();
-  SimPanel panel(devices);
+  GroupPanel panel(devices);
   if (!panel.AdmitAll()) return state.SkipWithError("devices were not admitted");
   panel.SetWriteTimes(kUsbFrameTime);
   const PreciseTimedWaits precise;
@@ -334,7 +218,7 @@ void GroupScriptWrite(benchmark::State& state, int devices) {
 void BM_HandOver32(benchmark::State& state) {
   constexpr std::uint32_t kReportsPerDevice = 2000;  // 2 s of traffic
   constexpr std::size_t kSequenceRoom = 65536;
-  SimPanel panel(kGroupDevices);
+  GroupPanel panel(kGroupDevices);
   if (!panel.AdmitAll()) return state.SkipWithError("devices were not admitted");
   std::vector<std::vector<std::int64_t>> queued(kGroupDevices,
                                                 std::vector<std::int64_t>(kSequenceRoom));
@@ -395,7 +279,7 @@ double ProcessCpuPercentOverFiveSeconds(benchmark::State& state) {
 // 32 admitted devices gone silent, each with its reader polling and its writer
 // started and idle: CPU of the whole process over 5 s, in percent of one core.
 void BM_Idle32(benchmark::State& state) {
-  SimPanel panel(kGroupDevices);
+  GroupPanel panel(kGroupDevices);
   if (!panel.AdmitAll()) return state.SkipWithError("devices were not admitted");
   const std::uint8_t report[] = {0x04, 0x00, 0x00};
   zek::SendFrameToGroup(nullptr, panel.Members(), *zek::BuildHidDataFrame(0, report));
