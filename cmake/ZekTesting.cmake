@@ -19,6 +19,13 @@ else()
   include(GoogleTest)
 endif()
 
+# GoogleTest's and GoogleMock's headers are most of what a test file costs to compile:
+# they are precompiled once, and every test executable reuses that header.
+add_library(zek_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+target_link_libraries(zek_test_pch PRIVATE GTest::gmock GTest::gtest_main)
+target_precompile_headers(zek_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+zek_warnings(zek_test_pch)
+
 # zek_test(<name> LABEL <unit|engine|wine> SOURCES ... DEPENDS ...)
 function(zek_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
@@ -32,6 +39,7 @@ function(zek_test name)
   set_property(GLOBAL APPEND PROPERTY ZEK_TESTS_${ARG_LABEL} ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_precompile_headers(${name} REUSE_FROM zek_test_pch)
   zek_warnings(${name})
   # Test code itself needs no optimiser: the libraries under test keep the preset's
   # flags, and GoogleTest/GoogleMock-heavy files build about twice as fast at -O0.
