@@ -19,11 +19,17 @@ else()
   include(GoogleTest)
 endif()
 
-# GoogleTest's and GoogleMock's headers are most of what a test file costs to compile:
-# they are precompiled once, and every test executable reuses that header.
+# Test code itself needs no optimiser: the libraries under test keep the preset's
+# flags, and GoogleTest/GoogleMock-heavy files build about twice as fast at -O0.
+set(ZEK_TEST_CODE_OPTIONS $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
+
+# GoogleTest's and GoogleMock's headers are much of what a test file costs to compile
+# (a third under the sanitizers): they are precompiled once, and every test
+# executable reuses that header, so it is built with the tests' own options.
 add_library(zek_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
 target_link_libraries(zek_test_pch PRIVATE GTest::gmock GTest::gtest_main)
 target_precompile_headers(zek_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+target_compile_options(zek_test_pch PRIVATE ${ZEK_TEST_CODE_OPTIONS})
 zek_warnings(zek_test_pch)
 
 # zek_test(<name> LABEL <unit|engine|wine> SOURCES ... DEPENDS ...)
@@ -41,9 +47,7 @@ function(zek_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_precompile_headers(${name} REUSE_FROM zek_test_pch)
   zek_warnings(${name})
-  # Test code itself needs no optimiser: the libraries under test keep the preset's
-  # flags, and GoogleTest/GoogleMock-heavy files build about twice as fast at -O0.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
+  target_compile_options(${name} PRIVATE ${ZEK_TEST_CODE_OPTIONS})
   if(CMAKE_CROSSCOMPILING)
     target_link_options(${name} PRIVATE -static)
     add_test(NAME ${name} COMMAND ${name})

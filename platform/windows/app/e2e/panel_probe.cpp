@@ -15,8 +15,9 @@
 //   zek-e2e-probe message-box                 every open message box's text, one box
 //                                             a line ("|" between its lines)
 //   zek-e2e-probe close-boxes                 presses OK on every open message box
-//   zek-e2e-probe open-file <path>            types <path> into the panel's open dialog
-//                                             and presses its OK button
+//   zek-e2e-probe open-file <path>            types <path> into the panel's open dialog,
+//                                             presses its OK button and waits for it to
+//                                             close
 //   zek-e2e-probe pointer-spot                screen point over the status bar: "x y"
 //   zek-e2e-probe device-change               posts the panel a WM_DEVICECHANGE
 //                                             (DBT_DEVNODES_CHANGED), as Windows does
@@ -30,7 +31,8 @@
 //                                             "status N" (N: the exit status below)
 // Serving spares the end-to-end run a Wine process start per command.
 //
-// Exit status: 0 done, 1 no panel window, 2 no such node or control, 3 usage.
+// Exit status: 0 done, 1 no panel window, 2 no such node or control, 3 usage,
+// 4 the open dialog did not close.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -55,6 +57,9 @@ constexpr int kTextCapacity = 512;
 constexpr int kExitNoWindow = 1;
 constexpr int kExitNotFound = 2;
 constexpr int kExitUsage = 3;
+constexpr int kExitStillOpen = 4;
+constexpr DWORD kDialogPollMs = 100;
+constexpr DWORD kDialogCloseLimitMs = 15000;
 constexpr WPARAM kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED, from dbt.h
 // A message box's text control, and the class of the dialog that holds it.
 constexpr int kMessageBoxTextId = 0xFFFF;
@@ -286,6 +291,10 @@ std::vector<HWND> MessageBoxes(HWND panel) {
   return DialogsWith(panel, kMessageBoxTextId);
 }
 
+// Done once the dialog has gone and the panel's UI thread is back in its message
+// loop: the file is then read and the script list filled (a click that came
+// sooner would land while the dialog is still up). A dialog that stays is
+// reported, so that the caller can press OK again.
 int OpenFile(HWND panel, const std::string& path) {
   const std::wstring wide = Wide(path);
   for (const int id : {kFileNameCombo, kFileNameEdit}) {
@@ -293,7 +302,14 @@ int OpenFile(HWND panel, const std::string& path) {
       SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
       PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-      return 0;
+      for (DWORD waited = 0; IsWindow(dialog); waited += kDialogPollMs) {
+        if (waited >= kDialogCloseLimitMs) return kExitStillOpen;
+        Sleep(kDialogPollMs);
+      }
+      DWORD_PTR ignored = 0;
+      return SendMessageTimeoutW(panel, WM_NULL, 0, 0, SMTO_NORMAL, kSendLimitMs, &ignored) != 0
+                 ? 0
+                 : kExitNoWindow;
     }
   }
   return kExitNotFound;
