@@ -1,6 +1,6 @@
-# Test executables. Native builds discover GoogleTest cases one by one; the Windows
-# build registers each executable as one test (discovery at build time would start
-# Wine), and CTest runs it through CMAKE_CROSSCOMPILING_EMULATOR.
+# Test executables. The plain native build discovers GoogleTest cases one by one;
+# the sanitizer and Windows builds register each executable as one test, and CTest
+# runs the Windows ones through CMAKE_CROSSCOMPILING_EMULATOR.
 if(CMAKE_CROSSCOMPILING)
   # Debian's libgtest-dev ships the sources; build them with the cross compiler.
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -32,6 +32,15 @@ target_precompile_headers(zek_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 target_compile_options(zek_test_pch PRIVATE ${ZEK_TEST_CODE_OPTIONS})
 zek_warnings(zek_test_pch)
 
+# The test executables are many and large, and linking them was most of a warm
+# build: lld links one in a fraction of ld.bfd's time (0.2 s against 8 s for a
+# MinGW one). Only tests use it; the shipped programs keep the toolchain's linker.
+# Debian's MinGW GCC names its linker by path and takes -fuse-ld=lld to mean that
+# path plus ".lld" (scripts/setup-deps links it); without it GCC keeps ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZEK_TEST_LINKER_LLD)
+set(ZEK_TEST_LINK_OPTIONS $<$<BOOL:${ZEK_TEST_LINKER_LLD}>:-fuse-ld=lld>)
+
 # zek_test(<name> LABEL <unit|engine|wine> SOURCES ... DEPENDS ...)
 function(zek_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
@@ -48,8 +57,14 @@ function(zek_test name)
   target_precompile_headers(${name} REUSE_FROM zek_test_pch)
   zek_warnings(${name})
   target_compile_options(${name} PRIVATE ${ZEK_TEST_CODE_OPTIONS})
+  target_link_options(${name} PRIVATE ${ZEK_TEST_LINK_OPTIONS})
   if(CMAKE_CROSSCOMPILING)
     target_link_options(${name} PRIVATE -static)
+  endif()
+  # Under a sanitizer, starting a process costs several times what a test case
+  # takes to run (1,170 cases: 100 s one by one, 15 s whole): there, as under Wine
+  # (where discovery at build time would start Wine), an executable is one test.
+  if(CMAKE_CROSSCOMPILING OR ZEK_SANITIZE)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   else()
