@@ -41,6 +41,13 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld ZEK_TEST_LINKER_LLD)
 set(ZEK_TEST_LINK_OPTIONS $<$<BOOL:${ZEK_TEST_LINKER_LLD}>:-fuse-ld=lld>)
 
+# Where the checkout is, for tests that read its files (tests/support/source_tree.h).
+# This one file alone is compiled with the checkout's path.
+add_library(zek_test_source_tree STATIC ${PROJECT_SOURCE_DIR}/tests/support/source_tree.cpp)
+target_include_directories(zek_test_source_tree PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(zek_test_source_tree PRIVATE ZEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+zek_warnings(zek_test_source_tree)
+
 # zek_test(<name> LABEL <unit|engine|wine> SOURCES ... DEPENDS ...)
 function(zek_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
@@ -52,7 +59,8 @@ function(zek_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY ZEK_TESTS_${ARG_LABEL} ${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zek_test_source_tree GTest::gmock
+                        GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_precompile_headers(${name} REUSE_FROM zek_test_pch)
   zek_warnings(${name})

@@ -16,6 +16,7 @@
 #include "script/loader.h"
 #include "script/tests/guide_markdown.h"
 #include "script/tests/recording_boxes.h"
+#include "tests/support/source_tree.h"
 
 namespace zek {
 namespace {
@@ -47,7 +48,7 @@ std::string Boxes(const std::string& script) {
 class Guide : public ::testing::TestWithParam<const char*> {
  protected:
   std::vector<FencedBlock> Blocks() const {
-    const std::string text = ReadTextFile(fs::path(ZEK_SOURCE_DIR) / GetParam());
+    const std::string text = ReadTextFile(fs::path(testing_support::SourceDir()) / GetParam());
     EXPECT_FALSE(text.empty()) << GetParam();
     return FencedBlocks(text);
   }
@@ -90,7 +91,8 @@ TEST_P(Guide, ShowsEveryWorkedExampleVerbatim) {
     if (block.language == "zek") scripts.push_back(block.text);
   }
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(ZEK_SOURCE_DIR) / "examples")) {
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(testing_support::SourceDir()) / "examples")) {
     if (entry.path().extension() != ".txt") continue;
     ++files;
     std::string example = ReadTextFile(entry.path());

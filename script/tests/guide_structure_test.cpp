@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/tests/guide_markdown.h"
+#include "tests/support/source_tree.h"
 
 namespace zek {
 namespace {
@@ -117,7 +118,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 std::string Guide(const char* path) {
-  const std::string text = testing_support::ReadTextFile(fs::path(ZEK_SOURCE_DIR) / path);
+  const std::string text =
+      testing_support::ReadTextFile(fs::path(testing_support::SourceDir()) / path);
   EXPECT_FALSE(text.empty()) << path;
   return text;
 }

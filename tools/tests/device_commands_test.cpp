@@ -20,7 +20,7 @@ using sim::SimDevice;
 using sim::SimSlot;
 using sim::SlotLink;
 using tooltest::DeviceCommandsTest;
-using tooltest::Fixture;
+using tooltest::ToolFixture;
 using tooltest::ToolRun;
 
 // --- Choosing the device
@@ -142,7 +142,7 @@ TEST_F(DeviceCommandsTest, ConfigPrintsTheDecodedAnswer) {
 TEST_F(DeviceCommandsTest, ScriptWriteStoresTheCheckedScriptAndPrintsTheAnswer) {
   auto device = Plug(1);
   device->SetScriptState(true, 0);
-  const ToolRun run = Run({"script", "write", Fixture("good.txt")});
+  const ToolRun run = Run({"script", "write", ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 0) << run.err;
   std::string expected = "script-written ";
   expected += texts::kScriptWrittenPrefix;
@@ -156,7 +156,7 @@ TEST_F(DeviceCommandsTest, ScriptWriteStoresTheCheckedScriptAndPrintsTheAnswer) 
 
 TEST_F(DeviceCommandsTest, AFaultyScriptIsNeverWrittenNorIsTheDeviceOpened) {
   auto device = Plug(1);
-  const ToolRun run = Run({"script", "write", Fixture("faulty.txt")});
+  const ToolRun run = Run({"script", "write", ToolFixture("faulty.txt")});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find(std::string(texts::kCaptionScriptError) + ": "), std::string::npos);
@@ -166,9 +166,9 @@ TEST_F(DeviceCommandsTest, AFaultyScriptIsNeverWrittenNorIsTheDeviceOpened) {
 
 TEST_F(DeviceCommandsTest, AnUnreadableScriptIsAUsageError) {
   Plug(1);
-  const ToolRun run = Run({"script", "write", Fixture("missing.txt")});
+  const ToolRun run = Run({"script", "write", ToolFixture("missing.txt")});
   EXPECT_EQ(run.exit, 2);
-  EXPECT_EQ(run.err, "zek-tool: cannot read " + Fixture("missing.txt") + "\n");
+  EXPECT_EQ(run.err, "zek-tool: cannot read " + ToolFixture("missing.txt") + "\n");
 }
 
 TEST_F(DeviceCommandsTest, ScriptRunStopRestoreAndAutorunChangeTheDevice) {
@@ -182,7 +182,7 @@ TEST_F(DeviceCommandsTest, ScriptRunStopRestoreAndAutorunChangeTheDevice) {
   EXPECT_EQ(Run({"script", "autorun", "off"}).out, "ok script autorun off\n");
   EXPECT_FALSE(device->Settings().autoScript);
 
-  ASSERT_EQ(Run({"script", "write", Fixture("good.txt")}).exit, 0);
+  ASSERT_EQ(Run({"script", "write", ToolFixture("good.txt")}).exit, 0);
   const ToolRun restore = Run({"script", "restore"});
   EXPECT_EQ(restore.exit, 0) << restore.err;
   EXPECT_EQ(restore.out, "script-written " + std::string(texts::kScriptRestored) + "\n");
@@ -191,7 +191,7 @@ TEST_F(DeviceCommandsTest, ScriptRunStopRestoreAndAutorunChangeTheDevice) {
 
 TEST_F(DeviceCommandsTest, UnpluggedDuringAScriptWriteIsACleanError) {
   auto device = Plug(1, {.unplugAtScriptFrame = 1});
-  const ToolRun run = RunShort({"script", "write", Fixture("good.txt")});
+  const ToolRun run = RunShort({"script", "write", ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: was unplugged\n");
 }

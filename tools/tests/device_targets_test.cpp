@@ -15,7 +15,7 @@ namespace zek {
 namespace {
 
 using tooltest::DeviceCommandsTest;
-using tooltest::Fixture;
+using tooltest::ToolFixture;
 using tooltest::ToolRun;
 
 const std::string kStatusLines =
@@ -161,7 +161,7 @@ TEST_F(DeviceCommandsTest, AScriptGoesToEveryDeviceInParallel) {
               }
               return std::nullopt;
             }),
-            {"--all", "script", "write", Fixture("good.txt")});
+            {"--all", "script", "write", ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_TRUE(together);
   std::string written = "script-written ";
@@ -180,7 +180,7 @@ TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine)
   auto first = Plug(1);
   auto leaving = Plug(2, {.unplugAtScriptFrame = 1});
   auto third = Plug(3);
-  const ToolRun run = RunShort({"--all", "script", "write", Fixture("good.txt")});
+  const ToolRun run = RunShort({"--all", "script", "write", ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 1);
   std::string written = "script-written ";
   written += texts::kScriptWrittenPrefix;

@@ -15,6 +15,7 @@
 #include "core/hid_port.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_api.h"
+#include "tests/support/source_tree.h"
 #include "tools/tests/sim_tool_backend.h"
 #include "tools/zek_tool.h"
 
@@ -24,9 +25,7 @@ using sim::SimDevice;
 using sim::SimSlot;
 using sim::SlotLink;
 
-inline std::string Fixture(const std::string& name) {
-  return std::string(ZEK_TOOL_FIXTURES) + "/" + name;
-}
+using testing_support::ToolFixture;
 
 struct ToolRun {
   int exit;

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "tests/support/source_tree.h"
 #include "zek/auth_text.h"
 
 namespace zek {
 namespace {
 
+// Short, for the tables below.
 std::string Fixture(const std::string& name) {
-  return std::string(ZEK_TOOL_FIXTURES) + "/" + name;
+  return testing_support::ToolFixture(name);
 }
 
 struct ToolRun {

@@ -10,6 +10,7 @@
 #include "platform/linux/tests/fake_udev.h"
 #include "platform/linux/tests/sim_hidapi.h"
 #include "sim/sim_hid_api.h"
+#include "tests/support/source_tree.h"
 #include "tools/tool_engine.h"
 #include "tools/zek_tool.h"
 
@@ -86,7 +87,7 @@ TEST_F(LinuxToolTest, DevicesStatusAndTypeRunOverHidraw) {
 
 TEST_F(LinuxToolTest, ScriptWriteOverHidraw) {
   auto device = Plug(1);
-  const ToolRun run = Run({"script", "write", std::string(ZEK_TOOL_FIXTURES) + "/good.txt"});
+  const ToolRun run = Run({"script", "write", testing_support::ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 0) << run.err;
   std::string expected = "script-written ";
   expected += texts::kScriptWrittenPrefix;
@@ -115,7 +116,7 @@ TEST_F(LinuxToolTest, ANodeWithoutPermissionIsAnErrorNamingTheRuleFile) {
 TEST_F(LinuxToolTest, UnpluggedMidCommandIsACleanError) {
   Plug(1, {.unplugAtScriptFrame = 1});
   const ToolRun run =
-      Run({"--timeout", "500", "script", "write", std::string(ZEK_TOOL_FIXTURES) + "/good.txt"});
+      Run({"--timeout", "500", "script", "write", testing_support::ToolFixture("good.txt")});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: was unplugged\n");
 }
