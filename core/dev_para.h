@@ -24,8 +24,8 @@ inline constexpr std::int32_t kDefaultBlePid = 2107;
 struct TDevPara {
   // None: the device is not served (refused, removed or stopped at close).
   std::shared_ptr<THIDthread> thread;
-  // The device's own writer for group sends: none until the first frame posted to
-  // it; stopped and joined with the reader.
+  // The device's own writer, through which every frame to it goes: started when the
+  // device is admitted; stopped and joined with the reader.
   std::shared_ptr<DeviceWriter> writer;
   bool isRunScript = false;
   std::int32_t repeatCount = 0;

@@ -1,6 +1,7 @@
 #include "core/device_messages.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/senders.h"
 #include "protocol/auth.h"
@@ -33,6 +34,8 @@ void HandleAuthMessage(TDevPara& entry, const THIDbuffer& data,
   entry.rand = decision.rand;
   if (decision.admit) {
     entry.admitted = true;
+    // Started here, on the UI thread, never by the first send (a hook callback).
+    if (!entry.writer && entry.thread) entry.writer = std::make_shared<DeviceWriter>(entry.thread);
     CmdQueryStatus(&entry);
     CmdQueryConfig(&entry);
   } else {

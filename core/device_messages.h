@@ -17,8 +17,8 @@ void ApplyStatusMessage(TDevPara& entry, const TStatusMessage& status);
 // autoScript, stepMouse, stepTouch, vid, pid and bleName; passkey is not reported.
 void ApplyConfigMessage(TDevPara& entry, const TConfigMessage& config);
 
-// A MsgAuth of this entry: rand is always taken; a passing check admits the device
-// and asks for its status, then its configuration; any other outcome refuses it
+// A MsgAuth of this entry: rand is always taken; a passing check admits the device,
+// starts its writer and asks for its status, then its configuration; any other outcome refuses it
 // (StopDeviceThread, admitted cleared). Nothing is shown to the operator.
 void HandleAuthMessage(TDevPara& entry, const THIDbuffer& data,
                        std::span<const char, 16> expected_text);

@@ -14,19 +14,60 @@ bool MayReceive(const TDevPara* device, const TFrame& frame) {
   return device->admitted || frame[kFrameCodeOffset] == kCmdQueryAuth;
 }
 
+bool MayReceive(const TDevPara* device, std::span<const TFrame> frames) {
+  if (frames.empty()) return false;
+  for (const TFrame& frame : frames) {
+    if (!MayReceive(device, frame)) return false;
+  }
+  return true;
+}
+
+// No writer (the device is not admitted yet): the caller's thread writes.
+bool WriteHere(TDevPara* device, std::span<const TFrame> frames) {
+  bool written = true;
+  for (const TFrame& frame : frames) {
+    bool accepted = false;
+    for (int attempt = 0; attempt < kSendAttempts && !accepted; ++attempt) {
+      accepted = device->thread->SendReport(frame) > 0;
+    }
+    written = written && accepted;
+  }
+  return written;
+}
+
 }  // namespace
 
-void SendFrame(TDevPara* device, const TFrame& frame) {
-  if (!MayReceive(device, frame)) return;
-  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
-    if (device->thread->SendReport(frame) > 0) return;
-  }
+bool SendFrame(TDevPara* device, const TFrame& frame) {
+  if (!MayReceive(device, frame)) return false;
+  if (!device->writer) return WriteHere(device, std::span(&frame, 1));
+  const DeviceWriter::SendResult sent = device->writer->Send(std::span(&frame, 1));
+  return sent.queued || sent.written;
 }
 
 bool PostFrame(TDevPara* device, const TFrame& frame) {
-  if (!MayReceive(device, frame)) return false;
-  if (!device->writer) device->writer = std::make_shared<DeviceWriter>(device->thread);
+  if (!MayReceive(device, frame) || !device->writer) return false;
   return device->writer->Post(frame);
+}
+
+std::optional<WriteTicket> SendSequence(TDevPara* device, std::span<const TFrame> frames) {
+  if (!MayReceive(device, frames)) return std::nullopt;
+  if (!device->writer) {
+    if (!WriteHere(device, frames)) return std::nullopt;
+    return WriteTicket{0};
+  }
+  const DeviceWriter::SendResult sent = device->writer->Send(frames);
+  if (!sent.queued && !sent.written) return std::nullopt;
+  return sent.ticket;
+}
+
+std::optional<WriteTicket> PostSequence(TDevPara* device, std::span<const TFrame> frames) {
+  if (!MayReceive(device, frames) || !device->writer) return std::nullopt;
+  return device->writer->Post(frames);
+}
+
+bool SequenceHandedOver(const TDevPara* device, WriteTicket ticket) {
+  if (device == nullptr || !device->writer) return true;
+  return device->writer->HandedOver(ticket);
 }
 
 void CmdQueryAuth(TDevPara* device) {

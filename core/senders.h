@@ -1,9 +1,13 @@
-// Every frame to a device goes out through SendFrame. The senders take the target
-// entry (null: no device) and read their payload from it at the moment they send;
-// callers store a setting in the entry first. Nothing is reported back.
+// Every frame to a device goes out through its writer's rule (DeviceWriter): on the
+// calling thread while the writer is idle, through the writer's queue otherwise. The
+// senders take the target entry (null: no device) and read their payload from it at
+// the moment they send; callers store a setting in the entry first. Each says
+// whether the frame was written or queued; false: refused, or not written.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "core/dev_para.h"
 #include "emulhid/emul_hid.h"
@@ -14,14 +18,28 @@ namespace zek {
 // Writes of one frame before it is dropped.
 inline constexpr int kSendAttempts = 3;
 
-// Up to three writes, no pause between them; none for a null entry or one without a
-// reader thread. Until the device is admitted only CmdQueryAuth is written to it.
-void SendFrame(TDevPara* device, const TFrame& frame);
+// Up to three writes, no pause between them, on the calling thread when the
+// device's writer is idle (or it has none); queued to the writer otherwise. None for
+// a null entry or one without a reader thread. Until the device is admitted only
+// CmdQueryAuth is written to it. True when a write was accepted or the frame queued.
+bool SendFrame(TDevPara* device, const TFrame& frame);
 
-// The frame through the device's own writer (started on first use), with the
-// rule of SendFrame; returns at once. False when nothing was queued: no device, no
-// reader, not admitted, or the writer's queue is full.
+// The frame through the device's own writer, with the rule of SendFrame; returns at
+// once. False when nothing was queued: no device, no reader, not admitted (so no
+// writer), or a sequence the writer's queue cannot take.
 bool PostFrame(TDevPara* device, const TFrame& frame);
+
+// Frames that must arrive together and in order (a script write): written whole on
+// the calling thread when the device's writer is idle, else queued whole. None when
+// refused (as SendFrame refuses, or the queue cannot take them all) or when written
+// here without every write accepted.
+std::optional<WriteTicket> SendSequence(TDevPara* device, std::span<const TFrame> frames);
+// The same, always through the writer's queue (a group member): none when refused.
+std::optional<WriteTicket> PostSequence(TDevPara* device, std::span<const TFrame> frames);
+// Whether the last frame of the ticket's sequence has been handed to the device's
+// port: an answer that comes afterwards answers that sequence. True for a device
+// without a writer (its sequences are written before SendSequence returns).
+bool SequenceHandedOver(const TDevPara* device, WriteTicket ticket);
 
 void CmdQueryAuth(TDevPara* device);
 void CmdQueryStatus(TDevPara* device);
