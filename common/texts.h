@@ -155,12 +155,14 @@ inline constexpr std::string_view kCrashDumpFailed = "程序发生错误，即�
 inline constexpr std::string_view kGroupCountPrefix = "群控：";
 inline constexpr std::string_view kGroupCountSuffix = "台设备";
 // The summary box of a group's script write or restore (caption kCaptionScript):
-// "C/T台设备写入脚本完成 (N行)", "NAME (SERIAL)：写入脚本完成 (n行)", "未应答：".
+// "C/T台设备写入脚本完成 (N行)", "NAME (SERIAL)：写入脚本完成 (n行)", "未应答：", and
+// "发送失败：" over the devices the job could not be given to (their queue was full).
 inline constexpr std::string_view kGroupOf = "/";
 inline constexpr std::string_view kGroupSerialOpen = " (";
 inline constexpr std::string_view kGroupSerialClose = ")";
 inline constexpr std::string_view kGroupColon = "：";
 inline constexpr std::string_view kGroupUnanswered = "未应答：";
+inline constexpr std::string_view kGroupRefused = "发送失败：";
 
 // The hint while direct control is on and the foreground window belongs to a
 // program running as administrator: the system keeps its input from the hooks.

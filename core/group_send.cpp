@@ -7,12 +7,24 @@
 
 namespace zek {
 
-void SendFrameToGroup(TDevPara* lead, TDevParaSpan members, const TFrame& frame) {
+bool SendFrameToGroup(TDevPara* lead, TDevParaSpan members, const TFrame& frame) {
   // The members' writers first: they write while the lead's write runs here.
   for (const std::shared_ptr<TDevPara>& member : members) {
-    if (member.get() != lead) PostFrame(member.get(), frame);
+    if (member.get() == lead) continue;
+    try {
+      PostFrame(member.get(), frame);
+    } catch (...) {
+      // That member misses the frame (its queue could not grow); the lead does not.
+    }
   }
-  SendFrame(lead, frame);
+  return SendFrame(lead, frame);
+}
+
+void SendReportToGroup(TDevPara* lead, TDevParaSpan members, std::int32_t slot,
+                       std::span<const std::uint8_t> report) {
+  if (const std::optional<TFrame> frame = BuildHidDataFrame(slot, report)) {
+    SendFrameToGroup(lead, members, *frame);
+  }
 }
 
 void DrainWriters(const TDevParaList& devices, std::chrono::milliseconds limit) {
@@ -25,10 +37,7 @@ void DrainWriters(const TDevParaList& devices, std::chrono::milliseconds limit) 
 void SendHidReportToGroup(TDevPara* lead, TDevParaSpan members, EmulHid& hid, int kind,
                           std::int32_t cur_sub) {
   const ReportBytes report = hid.BuildReport(kind);
-  if (report.empty()) return;
-  if (const std::optional<TFrame> frame = BuildHidDataFrame(cur_sub, report.span())) {
-    SendFrameToGroup(lead, members, *frame);
-  }
+  if (!report.empty()) SendReportToGroup(lead, members, cur_sub, report.span());
 }
 
 }  // namespace zek

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "direct/released_reports.h"
+
 namespace zek {
 namespace {
 
@@ -16,14 +18,6 @@ bool IsTouchContact(std::int32_t usage) {
 
 std::span<const TUsageValue> Counted(const EmulHid::TPointerList& list, std::int32_t count) {
   return {list.data(), static_cast<std::size_t>(count)};
-}
-
-// The value of usage among the counted entries; 0 when it is absent.
-std::int32_t ValueOf(std::span<const TUsageValue> entries, std::int32_t usage) {
-  for (const TUsageValue& entry : entries) {
-    if (entry.usage == usage) return entry.value;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -88,18 +82,8 @@ void DirectControl::EndForwarding() {
   const TDrivenTarget driven = std::move(*FDriven);
   FDriven.reset();
 
-  // Built from empty tables, so the live tables stay as they are; only the
-  // touch position is kept, so the contact lifts where it was.
-  EmulHid released;
-  FEnv.SendReport(driven.target, released.BuildReport(kReportKeyboard).span());
-  if (driven.mouseSent) {
-    FEnv.SendReport(driven.target, released.BuildReport(kReportMouse).span());
-  }
-  if (driven.touchSent) {
-    const auto touch = Counted(FHid.TouchList(), FHid.TouchCount());
-    released.TouchSet(kUsageX, ValueOf(touch, kUsageX));
-    released.TouchSet(kUsageY, ValueOf(touch, kUsageY));
-    FEnv.SendReport(driven.target, released.BuildReport(kReportTouch).span());
+  for (const ReportBytes& report : ReleasedReports(FHid, driven.mouseSent, driven.touchSent)) {
+    FEnv.SendReport(driven.target, report.span());
   }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/group_send.h"
 #include "core/senders.h"
+#include "direct/released_reports.h"
 #include "emulhid/emul_hid.h"
 #include "tools/device_commands.h"
 #include "tools/us_layout.h"
@@ -119,7 +121,7 @@ class InputSender {
     hid_.KeyClear();
     hid_.PointerClear();
     hid_.SetConsumer(0);
-    SendHidReport(device_, hid_, kind, slot_);
+    SendReportToGroup(device_, {}, slot_, ReleasedReport(kind, hid_).span());
   }
 
   DeviceSession& session_;

@@ -1,41 +1,23 @@
 #include "ui/group_mirror.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "core/group_send.h"
-#include "core/senders.h"
-#include "protocol/commands.h"
+#include "direct/released_reports.h"
 
 namespace zek {
 namespace {
 
 constexpr std::size_t kReportIdOffset = 0;
 
-std::int32_t TouchValue(const EmulHid& hid, std::int32_t usage) {
-  for (std::int32_t i = 0; i < hid.TouchCount(); ++i) {
-    if (hid.TouchList()[static_cast<std::size_t>(i)].usage == usage) {
-      return hid.TouchList()[static_cast<std::size_t>(i)].value;
-    }
-  }
-  return 0;
-}
-
-void SendReportTo(TDevPara* device, std::int32_t slot, const ReportBytes& report) {
-  if (const std::optional<TFrame> frame = BuildHidDataFrame(slot, report.span())) {
-    PostFrame(device, *frame);
-  }
-}
-
 }  // namespace
 
 void GroupMirror::Send(const std::shared_ptr<TDevPara>& lead, std::int32_t slot,
                        std::span<const std::uint8_t> report) {
-  const std::optional<TFrame> frame = BuildHidDataFrame(slot, report);
-  if (!frame) return;
+  if (report.empty()) return;
   TDevPara* const reachable_lead = engine_.IndexOf(lead.get()) >= 0 ? lead.get() : nullptr;
   const std::vector<std::shared_ptr<TDevPara>> members = group_.MembersBesides(lead.get());
-  SendFrameToGroup(reachable_lead, members, *frame);
+  SendReportToGroup(reachable_lead, members, slot, report);
   if (members.empty()) return;
   ForgetVanished();
   for (const auto& member : members) Remember(member, slot, report[kReportIdOffset]);
@@ -69,15 +51,9 @@ void GroupMirror::MemberLeft(const std::shared_ptr<TDevPara>& entry) {
   if (found == driven_.end()) return;
   const Driven driven = *found;
   driven_.erase(found);
-  // Built from empty tables, as the end of forwarding builds them; the contact
-  // lifts where it was.
-  EmulHid released;
-  SendReportTo(entry.get(), driven.slot, released.BuildReport(kReportKeyboard));
-  if (driven.mouseSent) SendReportTo(entry.get(), driven.slot, released.BuildReport(kReportMouse));
-  if (driven.touchSent) {
-    released.TouchSet(kUsageX, TouchValue(hid_, kUsageX));
-    released.TouchSet(kUsageY, TouchValue(hid_, kUsageY));
-    SendReportTo(entry.get(), driven.slot, released.BuildReport(kReportTouch));
+  const std::shared_ptr<TDevPara> member[] = {entry};
+  for (const ReportBytes& released : ReleasedReports(hid_, driven.mouseSent, driven.touchSent)) {
+    SendReportToGroup(nullptr, member, driven.slot, released.span());
   }
 }
 

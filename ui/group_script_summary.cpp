@@ -74,14 +74,17 @@ std::string GroupScriptSummary::Text(GroupScriptJob job,
       text += LinesWritten(*lines[i]);
     }
   }
-  if (confirmed < static_cast<std::ptrdiff_t>(targets.size())) {
-    text += kLineBreak;
-    text += texts::kGroupUnanswered;
+  for (const bool refused : {false, true}) {
+    std::string list;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-      if (lines[i]) continue;
-      text += kLineBreak;
-      text += NameAndSerial(targets[i]);
+      if (lines[i] || targets[i].refused != refused) continue;
+      list += kLineBreak;
+      list += NameAndSerial(targets[i]);
     }
+    if (list.empty()) continue;
+    text += kLineBreak;
+    text += refused ? texts::kGroupRefused : texts::kGroupUnanswered;
+    text += list;
   }
   return text;
 }
@@ -93,17 +96,22 @@ void GroupScriptSummary::Begin(GroupScriptJob job, std::vector<GroupScriptTarget
   targets_ = std::move(targets);
   lines_.assign(targets_.size(), std::nullopt);
   deadline_ = now + kGroupAnswerWait;
+  if (AllSettled()) Finish();
+}
+
+bool GroupScriptSummary::AllSettled() const {
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    if (!lines_[i] && !targets_[i].refused) return false;
+  }
+  return true;
 }
 
 bool GroupScriptSummary::Take(std::string_view serial, const THIDbuffer& message) {
   if (!job_) return false;
   for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i].serial != serial || lines_[i]) continue;
+    if (targets_[i].serial != serial || lines_[i] || targets_[i].refused) continue;
     lines_[i] = ScriptWrittenLines(message);
-    if (std::all_of(lines_.begin(), lines_.end(),
-                    [](const std::optional<int>& n) { return n.has_value(); })) {
-      Finish();
-    }
+    if (AllSettled()) Finish();
     return true;
   }
   return false;

@@ -6,6 +6,8 @@
 //   NAME (SERIAL)：写入脚本完成 (n行)     a confirmed target that reported another n
 //   未应答：                               when a target did not answer in time,
 //   NAME (SERIAL)                          one line per such target
+//   发送失败：                             when the job could not be given to a
+//   NAME (SERIAL)                          target: one line each; never awaited
 //
 // A restore shows "C/T台设备还原默认脚本完成" and the same list of the silent.
 #pragma once
@@ -29,6 +31,7 @@ enum class GroupScriptJob { Write, Restore };
 struct GroupScriptTarget {
   std::string name;  // the Bluetooth name when the job began
   std::string serial;
+  bool refused = false;  // the job could not be given to it: not awaited
 };
 
 class GroupScriptSummary {
@@ -54,6 +57,8 @@ class GroupScriptSummary {
                           const std::vector<std::optional<int>>& lines);
 
  private:
+  // Every target has answered or was refused.
+  bool AllSettled() const;
   void Finish();
 
   MessageBoxes& boxes_;

@@ -189,9 +189,13 @@ void PanelController::TimeHookCallbacks() {
   for (THook* hook :
        {static_cast<THook*>(direct_.KeyboardHook()), static_cast<THook*>(direct_.MouseHook())}) {
     hook->SetOnPreExecute([this, inner = hook->OnPreExecute()](THook& caught, TMessage& msg) {
-      const HookWatchdog::TimePoint began = watchdog_.StepBegan();
+      // The measurement ends however the callback does, a throw included.
+      struct Timed {
+        HookWatchdog& watchdog;
+        const HookWatchdog::TimePoint began = watchdog.StepBegan();
+        ~Timed() { watchdog.HookCallbackEnded(began); }
+      } timed{watchdog_};
       if (inner) inner(caught, msg);
-      watchdog_.HookCallbackEnded(began);
     });
   }
 }

@@ -1,6 +1,5 @@
 #include "ui/script_actions.h"
 
-#include "core/group_send.h"
 #include "core/senders.h"
 #include "protocol/commands.h"
 #include "script/loader.h"
@@ -33,12 +32,13 @@ std::vector<std::shared_ptr<TDevPara>> ScriptActions::Members(const TDevPara* le
   return group_->MembersBesides(lead);
 }
 
-void ScriptActions::BeginSummary(GroupScriptJob job, const TDevPara* lead,
-                                 const std::vector<std::shared_ptr<TDevPara>>& members) {
+void ScriptActions::BeginSummary(GroupScriptJob job, const TDevPara* lead, bool lead_sent,
+                                 const std::vector<std::shared_ptr<TDevPara>>& members,
+                                 const std::vector<bool>& members_sent) {
   std::vector<GroupScriptTarget> targets;
-  targets.push_back({lead->bleName, group_->SerialOf(lead)});
-  for (const auto& member : members) {
-    targets.push_back({member->bleName, group_->SerialOf(member.get())});
+  targets.push_back({lead->bleName, group_->SerialOf(lead), !lead_sent});
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    targets.push_back({members[i]->bleName, group_->SerialOf(members[i].get()), !members_sent[i]});
   }
   summary_->Begin(job, std::move(targets), now_());
 }
@@ -50,32 +50,36 @@ void ScriptActions::ActionDownloadFileExecute() {
   if (IsServed(engine_.CurDevPara().get())) {
     for (const auto& member : Members(engine_.CurDevPara().get())) {
       if (!member->isRunScript) continue;
-      member->isRunScript = false;
-      PostFrame(member.get(), BuildRunScriptFrame(false));
+      if (PostFrame(member.get(), BuildRunScriptFrame(false))) member->isRunScript = false;
     }
   }
   SendScript(engine_.CurDevPara().get());
 }
 
+void ScriptActions::SendToGroup(GroupScriptJob job, TDevPara* device,
+                                std::span<const TFrame> frames) {
+  const std::vector<std::shared_ptr<TDevPara>> members = Members(device);
+  // Every member's writer holds the whole job, or refuses it at once, before the
+  // lead writes on this thread, so all devices write at once. The answers come
+  // through this thread, after the summary has begun.
+  std::vector<bool> members_sent;
+  for (const auto& member : members) {
+    members_sent.push_back(PostSequence(member.get(), frames).has_value());
+  }
+  const bool lead_sent = SendSequence(device, frames).has_value();
+  if (!members.empty()) BeginSummary(job, device, lead_sent, members, members_sent);
+}
+
 void ScriptActions::SendScript(TDevPara* device) {
   if (!IsServed(device)) return;
   const std::vector<TFrame> frames = BuildScriptFrames(table_);
-  const std::vector<std::shared_ptr<TDevPara>> members = Members(device);
-  // Gathering first: a member may answer before the lead's own writes are done.
-  if (!frames.empty() && !members.empty()) BeginSummary(GroupScriptJob::Write, device, members);
-  // Every member's writer holds the whole script before the lead writes on this
-  // thread, so all devices write at once.
-  for (const auto& member : members) {
-    for (const TFrame& frame : frames) PostFrame(member.get(), frame);
-  }
-  for (const TFrame& frame : frames) SendFrame(device, frame);
+  if (!frames.empty()) SendToGroup(GroupScriptJob::Write, device, frames);
 }
 
 void ScriptActions::ActionEraseScriptExecute() {
   if (const std::shared_ptr<TDevPara> device = ReachableSelection(engine_)) {
-    const std::vector<std::shared_ptr<TDevPara>> members = Members(device.get());
-    if (!members.empty()) BeginSummary(GroupScriptJob::Restore, device.get(), members);
-    SendFrameToGroup(device.get(), members, BuildRestoreDefaultScriptFrame());
+    const TFrame restore = BuildRestoreDefaultScriptFrame();
+    SendToGroup(GroupScriptJob::Restore, device.get(), std::span(&restore, 1));
   }
 }
 
@@ -89,13 +93,16 @@ void ScriptActions::tsScriptClick() {
   const bool run = switches_.On(Switch::Script);
   // Equal when the switch follows the device's own status: nothing is echoed.
   if (run == device->isRunScript) return;
+  if (!SendFrame(device.get(), BuildRunScriptFrame(run))) {
+    // Not told: the switch shows what the device still does.
+    switches_.Set(Switch::Script, device->isRunScript);
+    return;
+  }
   device->isRunScript = run;
-  CmdRunScript(device.get());
   // Members follow only an operator's change of the lead, never an echo of its status.
   for (const auto& member : Members(device.get())) {
     if (member->isRunScript == run) continue;
-    member->isRunScript = run;
-    PostFrame(member.get(), BuildRunScriptFrame(run));
+    if (PostFrame(member.get(), BuildRunScriptFrame(run))) member->isRunScript = run;
   }
 }
 
@@ -104,12 +111,11 @@ void ScriptActions::ActionAutoScriptExecute(bool shown_checked) {
   if (!device) return;
   const bool checked = !shown_checked;
   if (checked == device->autoScript) return;
+  if (!SendFrame(device.get(), BuildAutoScriptFrame(checked))) return;
   device->autoScript = checked;
-  CmdAutoScript(device.get());
   for (const auto& member : Members(device.get())) {
     if (member->autoScript == checked) continue;
-    member->autoScript = checked;
-    PostFrame(member.get(), BuildAutoScriptFrame(checked));
+    if (PostFrame(member.get(), BuildAutoScriptFrame(checked))) member->autoScript = checked;
   }
 }
 

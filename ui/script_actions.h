@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/device_engine.h"
@@ -33,7 +34,8 @@ class ScriptActions {
   // The frames of the table to device; nothing for a device that cannot be
   // reached, or for a table that is not a complete, checked script. With a group,
   // every other member gets them through its own writer, and their answers make
-  // one summary box.
+  // one summary box; a device whose writer cannot take the whole script is
+  // reported failed in it.
   void SendScript(TDevPara* device);
   void ActionEraseScriptExecute();
   // The run switch changed: tells the device when its state differs.
@@ -54,9 +56,14 @@ class ScriptActions {
 
  private:
   std::vector<std::shared_ptr<TDevPara>> Members(const TDevPara* lead) const;
-  // The summary of a job to lead and members begins.
-  void BeginSummary(GroupScriptJob job, const TDevPara* lead,
-                    const std::vector<std::shared_ptr<TDevPara>>& members);
+  // The summary of a job to lead and members begins; a device whose frames were
+  // refused (sent: false) is reported failed at once and not awaited.
+  void BeginSummary(GroupScriptJob job, const TDevPara* lead, bool lead_sent,
+                    const std::vector<std::shared_ptr<TDevPara>>& members,
+                    const std::vector<bool>& members_sent);
+  // The frames to device, whole, and to every other member through its writer,
+  // whole or not at all; with members, one summary of their answers.
+  void SendToGroup(GroupScriptJob job, TDevPara* device, std::span<const TFrame> frames);
 
   PanelView& view_;
   DeviceEngine& engine_;

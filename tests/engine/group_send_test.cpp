@@ -76,9 +76,9 @@ TEST_F(GroupSendTest, EveryMemberGetsEveryFrameInOrder) {
   for (const auto& device : devices_) {
     EXPECT_EQ(NumbersReceived(*device), Numbers(kFrames)) << device->Identity().serialNumber;
   }
-  // The lead wrote on its own path and has no writer.
-  EXPECT_EQ(members_[0]->writer, nullptr);
-  EXPECT_NE(members_[1]->writer, nullptr);
+  // The lead wrote on its own path: nothing went through its writer's queue.
+  EXPECT_EQ(members_[0]->writer->Queued(), 0u);
+  EXPECT_EQ(members_[1]->writer->Queued(), static_cast<std::size_t>(kFrames));
 }
 
 TEST_F(GroupSendTest, AStalledMemberDelaysNoOtherAndDropsOnlyItsOwnFrames) {

@@ -133,7 +133,7 @@ TEST_F(NothingCheckedTest, TheTreeShowsNoBoxAndNoCountAndOnlyTheSelectedDeviceGe
   EXPECT_EQ(devices_[0]->Host(0).consumerPressed, std::vector<std::uint16_t>{kUsageVolumeUp});
   EXPECT_TRUE(view_.treeChecks.empty());
   EXPECT_EQ(view_.groupCountWrites, 0);
-  EXPECT_EQ(EntryOf(*devices_[1])->writer, nullptr) << "nothing was posted to it";
+  EXPECT_EQ(EntryOf(*devices_[1])->writer->Queued(), 0u) << "nothing was posted to it";
   EXPECT_EQ(devices_[1]->Host(0).TotalReports(), 0);
 }
 
