@@ -66,14 +66,14 @@ DeviceWriter::SendResult DeviceWriter::Send(std::span<const TFrame> frames) {
   try {
     written = WriteAll(frames, ticket);
   } catch (...) {
-    Finished();
+    Finished(true);
     throw;
   }
-  Finished();
+  Finished(true);
   return {ticket, false, written};
 }
 
-void DeviceWriter::Finished() {
+void DeviceWriter::Finished(bool wake_thread) {
   bool more = false;
   {
     std::lock_guard lock(mutex_);
@@ -82,7 +82,8 @@ void DeviceWriter::Finished() {
     more = HasWork();
     if (!more) drained_.notify_all();
   }
-  if (more) changed_.notify_one();
+  // What came in meanwhile waits for the thread, which looks again by itself.
+  if (more && wake_thread) changed_.notify_one();
 }
 
 bool DeviceWriter::HandedOver(WriteTicket ticket) const {
@@ -125,7 +126,7 @@ void DeviceWriter::Run() {
     } catch (...) {
       // Nothing may leave a thread body; the frames are lost like failed writes.
     }
-    Finished();
+    Finished(false);
   }
 }
 
@@ -160,9 +161,11 @@ bool DeviceWriter::NextWork(Work& work) {
 }
 
 bool DeviceWriter::WriteAll(std::span<const TFrame> frames, std::optional<WriteTicket> ticket) {
+  // An input report: nothing to mark, nothing to abandon.
+  if (!ticket) return frames.size() == 1 && Write(frames.front());
   bool written = true;
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (i + 1 == frames.size() && ticket) {
+    if (i + 1 == frames.size()) {
       std::lock_guard lock(mutex_);
       handedOver_ = static_cast<std::uint64_t>(*ticket);
     }
@@ -170,7 +173,7 @@ bool DeviceWriter::WriteAll(std::span<const TFrame> frames, std::optional<WriteT
     std::lock_guard lock(mutex_);
     --inProgress_;
     // A stopping writer abandons the rest of a sequence.
-    if (stopping_ && ticket && i + 1 < frames.size()) return false;
+    if (stopping_ && i + 1 < frames.size()) return false;
   }
   return written;
 }

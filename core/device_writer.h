@@ -110,7 +110,8 @@ class DeviceWriter {
   bool Idle() const;
   bool HasWork() const { return !input_.Empty() || !sequences_.empty(); }
   std::optional<WriteTicket> Enqueue(std::span<const TFrame> frames);
-  void Finished();
+  // The write in progress is done; a caller's (wake_thread) lets the thread go on.
+  void Finished(bool wake_thread);
 
   const std::shared_ptr<THIDthread> device_;
   mutable std::mutex mutex_;
