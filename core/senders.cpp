@@ -23,25 +23,18 @@ bool MayReceive(const TDevPara* device, std::span<const TFrame> frames) {
 }
 
 // No writer (the device is not admitted yet): the caller's thread writes.
-bool WriteHere(TDevPara* device, std::span<const TFrame> frames) {
-  bool written = true;
+void WriteHere(TDevPara* device, std::span<const TFrame> frames) {
   for (const TFrame& frame : frames) {
-    bool accepted = false;
-    for (int attempt = 0; attempt < kSendAttempts && !accepted; ++attempt) {
-      accepted = device->thread->SendReport(frame) > 0;
+    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+      if (device->thread->SendReport(frame) > 0) break;
     }
-    written = written && accepted;
   }
-  return written;
 }
 
 }  // namespace
 
 bool SendFrame(TDevPara* device, const TFrame& frame) {
-  if (!MayReceive(device, frame)) return false;
-  if (!device->writer) return WriteHere(device, std::span(&frame, 1));
-  const DeviceWriter::SendResult sent = device->writer->Send(std::span(&frame, 1));
-  return sent.queued || sent.written;
+  return SendSequence(device, std::span(&frame, 1)).has_value();
 }
 
 bool PostFrame(TDevPara* device, const TFrame& frame) {
@@ -52,12 +45,10 @@ bool PostFrame(TDevPara* device, const TFrame& frame) {
 std::optional<WriteTicket> SendSequence(TDevPara* device, std::span<const TFrame> frames) {
   if (!MayReceive(device, frames)) return std::nullopt;
   if (!device->writer) {
-    if (!WriteHere(device, frames)) return std::nullopt;
+    WriteHere(device, frames);
     return WriteTicket{0};
   }
-  const DeviceWriter::SendResult sent = device->writer->Send(frames);
-  if (!sent.queued && !sent.written) return std::nullopt;
-  return sent.ticket;
+  return device->writer->Send(frames).ticket;
 }
 
 std::optional<WriteTicket> PostSequence(TDevPara* device, std::span<const TFrame> frames) {

@@ -2,7 +2,8 @@
 // calling thread while the writer is idle, through the writer's queue otherwise. The
 // senders take the target entry (null: no device) and read their payload from it at
 // the moment they send; callers store a setting in the entry first. Each says
-// whether the frame was written or queued; false: refused, or not written.
+// whether the frame was taken (written here, whatever the port did with it, or
+// queued) or refused.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ inline constexpr int kSendAttempts = 3;
 // Up to three writes, no pause between them, on the calling thread when the
 // device's writer is idle (or it has none); queued to the writer otherwise. None for
 // a null entry or one without a reader thread. Until the device is admitted only
-// CmdQueryAuth is written to it. True when a write was accepted or the frame queued.
+// CmdQueryAuth is written to it. False when refused: nothing reachable, or a queue
+// that cannot take it.
 bool SendFrame(TDevPara* device, const TFrame& frame);
 
 // The frame through the device's own writer, with the rule of SendFrame; returns at
@@ -31,8 +33,7 @@ bool PostFrame(TDevPara* device, const TFrame& frame);
 
 // Frames that must arrive together and in order (a script write): written whole on
 // the calling thread when the device's writer is idle, else queued whole. None when
-// refused (as SendFrame refuses, or the queue cannot take them all) or when written
-// here without every write accepted.
+// refused, as SendFrame refuses, or when the queue cannot take them all.
 std::optional<WriteTicket> SendSequence(TDevPara* device, std::span<const TFrame> frames);
 // The same, always through the writer's queue (a group member): none when refused.
 std::optional<WriteTicket> PostSequence(TDevPara* device, std::span<const TFrame> frames);
