@@ -202,9 +202,9 @@ void GroupScriptWrite(benchmark::State& state, int devices) {
     const auto start = SteadyClock::now();
     for (const auto& member : panel.Members()) {
       if (member.get() == panel.Lead()) continue;
-      for (const zek::TFrame& frame : frames) zek::PostFrame(member.get(), frame);
+      if (!zek::PostSequence(member.get(), frames)) return state.SkipWithError("refused");
     }
-    for (const zek::TFrame& frame : frames) zek::SendFrame(panel.Lead(), frame);
+    if (!zek::SendSequence(panel.Lead(), frames)) return state.SkipWithError("refused");
     if (!panel.loop.PumpUntil([&] { return panel.tree.boxes >= boxes + devices; })) {
       return state.SkipWithError("a device did not confirm the script");
     }
