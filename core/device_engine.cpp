@@ -183,7 +183,9 @@ void DeviceEngine::ApplyDeviceReport(std::string_view serial, const THIDbuffer& 
       tree_.RefreshDeviceNode(index);
       break;
     case kMsgScriptWritten:
-      tree_.ScriptWrittenBy(index, data);
+      if (!script_answer_ || !script_answer_(serial, data)) {
+        tree_.ShowScriptWritten(ScriptWrittenText(data));
+      }
       break;
     default:
       break;

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/dev_para.h"
@@ -95,6 +97,12 @@ class DeviceEngine {
   // device-change notice. Empty (the default): ReconcileDevices.
   void SetDeviceChangeHandler(std::function<void()> handler);
 
+  // What may take a device's MsgScriptWritten before its box is shown (a group's
+  // summary gathering its targets' answers): true when taken, and no box. Empty
+  // (the default): every answer shows its box.
+  using ScriptAnswerHandler = std::function<bool(std::string_view serial, const THIDbuffer& data)>;
+  void SetScriptAnswerHandler(ScriptAnswerHandler handler) { script_answer_ = std::move(handler); }
+
   // The UI-thread side of a report a reader handed over.
   void ApplyDeviceReport(std::string_view serial, const THIDbuffer& data);
 
@@ -124,6 +132,7 @@ class DeviceEngine {
   // Readers hold it weakly; a burst of requests is one reconciliation.
   std::shared_ptr<ReconcileRequest> device_gone_;
   std::function<void()> device_change_;
+  ScriptAnswerHandler script_answer_;
 
   THIDDeviceList devices_;
   TDevParaList entries_;

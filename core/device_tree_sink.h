@@ -26,11 +26,6 @@ class DeviceTreeSink {
   virtual void ClearTree() = 0;
   // The information box a MsgScriptWritten asks for (caption "脚本").
   virtual void ShowScriptWritten(std::string_view text) = 0;
-  // A MsgScriptWritten of device `index`. A sink that gathers the answers of a
-  // group write overrides it; by default it is the box above.
-  virtual void ScriptWrittenBy(int /*index*/, const THIDbuffer& data) {
-    ShowScriptWritten(ScriptWrittenText(data));
-  }
 };
 
 }  // namespace zek

@@ -158,13 +158,6 @@ void DeviceTree::ShowScriptWritten(std::string_view text) {
   view_.ShowMessage(texts::kCaptionScript, text, BoxIcon::Information);
 }
 
-void DeviceTree::ScriptWrittenBy(int index, const THIDbuffer& data) {
-  const std::string& serial =
-      engine_->HIDDeviceList()[static_cast<std::size_t>(index)].SerialNumberString;
-  if (summary_ != nullptr && summary_->Take(serial, data)) return;
-  ShowScriptWritten(ScriptWrittenText(data));
-}
-
 void DeviceTree::GroupCheckClicked(NodeId node, bool checked) {
   for (DeviceNode& device : nodes_) {
     if (device.node == node) {

@@ -14,7 +14,6 @@
 #include "core/device_engine.h"
 #include "core/device_tree_sink.h"
 #include "ui/device_group.h"
-#include "ui/group_script_summary.h"
 #include "ui/panel_view.h"
 #include "ui/switch_control.h"
 
@@ -58,14 +57,9 @@ class DeviceTree final : public DeviceTreeSink {
   void RepaintTree() override;
   void ClearTree() override;
   void ShowScriptWritten(std::string_view text) override;
-  // Taken by the group's summary while it awaits this device; else the box above.
-  void ScriptWrittenBy(int index, const THIDbuffer& data) override;
 
-  // Group control; both outlive the tree. Without them the tree shows no group.
-  void AttachGroup(DeviceGroup& group, GroupScriptSummary& summary) {
-    group_ = &group;
-    summary_ = &summary;
-  }
+  // Group control; the group outlives the tree. Without it the tree shows no group.
+  void AttachGroup(DeviceGroup& group) { group_ = &group; }
   // The operator flipped a node's box: a device node's device joins or leaves the
   // group; a refused device's box and any slot node's box are cleared again.
   void GroupCheckClicked(NodeId node, bool checked);
@@ -100,7 +94,6 @@ class DeviceTree final : public DeviceTreeSink {
   const DeviceEngine* engine_ = nullptr;
   std::vector<DeviceNode> nodes_;
   DeviceGroup* group_ = nullptr;
-  GroupScriptSummary* summary_ = nullptr;
   std::size_t shown_group_count_ = 0;
 };
 

@@ -91,12 +91,12 @@ std::string GroupScriptSummary::Text(GroupScriptJob job,
 
 void GroupScriptSummary::Begin(GroupScriptJob job, std::vector<GroupScriptTarget> targets,
                                TimePoint now) {
-  if (job_) Finish();
+  if (job_) Finish(now);
   job_ = job;
   targets_ = std::move(targets);
   lines_.assign(targets_.size(), std::nullopt);
   deadline_ = now + kGroupAnswerWait;
-  if (AllSettled()) Finish();
+  if (AllSettled()) Finish(now);
 }
 
 bool GroupScriptSummary::AllSettled() const {
@@ -106,12 +106,25 @@ bool GroupScriptSummary::AllSettled() const {
   return true;
 }
 
+bool GroupScriptSummary::TakeOwed(std::string_view serial) {
+  const auto found = std::find_if(owed_.begin(), owed_.end(),
+                                  [serial](const OwedAnswer& o) { return o.serial == serial; });
+  if (found == owed_.end()) return false;
+  owed_.erase(found);
+  return true;
+}
+
 bool GroupScriptSummary::Take(std::string_view serial, const THIDbuffer& message) {
+  // The device answers in order: a closed job's write came before this job's.
+  if (TakeOwed(serial)) return true;
   if (!job_) return false;
   for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i].serial != serial || lines_[i] || targets_[i].refused) continue;
+    GroupScriptTarget& target = targets_[i];
+    if (target.serial != serial || lines_[i] || target.refused) continue;
+    // Before the job's last frame reached the port, the answer is an earlier write's.
+    if (target.handedOver && !target.handedOver()) return true;
     lines_[i] = ScriptWrittenLines(message);
-    if (AllSettled()) Finish();
+    if (AllSettled()) Finish(deadline_);
     return true;
   }
   return false;
@@ -123,12 +136,18 @@ std::size_t GroupScriptSummary::Answered() const {
 }
 
 void GroupScriptSummary::Tick(TimePoint now) {
-  if (job_ && now >= deadline_) Finish();
+  std::erase_if(owed_, [now](const OwedAnswer& o) { return now >= o.until; });
+  if (job_ && now >= deadline_) Finish(now);
 }
 
-void GroupScriptSummary::Finish() {
+void GroupScriptSummary::Finish(TimePoint now) {
   // Cleared before the box: it is modal, and answers keep arriving while it is open.
   const std::string text = Text(*job_, targets_, lines_);
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    if (!lines_[i] && !targets_[i].refused) {
+      owed_.push_back({targets_[i].serial, now + kGroupAnswerWait});
+    }
+  }
   job_.reset();
   targets_.clear();
   lines_.clear();

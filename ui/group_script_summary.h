@@ -10,10 +10,18 @@
 //   NAME (SERIAL)                          target: one line each; never awaited
 //
 // A restore shows "C/T台设备还原默认脚本完成" and the same list of the silent.
+//
+// Exactly one box per job, counting only the job's own answers. A device answers
+// each write once, in order, so an answer counts for the job only once the job's
+// last frame has reached that device's port; one that comes earlier answers an
+// earlier write and is taken without counting. A job closed with a target silent
+// (a new job began, or the wait ran out) still owes that target's answer: it is
+// taken without a box when it comes, for kGroupAnswerWait after the close.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +40,9 @@ struct GroupScriptTarget {
   std::string name;  // the Bluetooth name when the job began
   std::string serial;
   bool refused = false;  // the job could not be given to it: not awaited
+  // Whether the job's last frame has reached the device's port. Empty: it had
+  // before the job began (written on the UI thread).
+  std::function<bool()> handedOver = {};
 };
 
 class GroupScriptSummary {
@@ -42,13 +53,17 @@ class GroupScriptSummary {
 
   // A job to targets began at `now`. A summary still gathering is shown first.
   void Begin(GroupScriptJob job, std::vector<GroupScriptTarget> targets, TimePoint now);
-  // A MsgScriptWritten of the device with this serial number. False when it is no
-  // target still awaited (the caller shows the device's own box); true when taken,
-  // and the box is shown once every target has answered.
+  // A MsgScriptWritten of the device with this serial number. False when it belongs
+  // to no job (the caller shows the device's own box); true when taken: counted for
+  // the job, or an answer owed to an earlier one. The box is shown once every
+  // target has answered.
   bool Take(std::string_view serial, const THIDbuffer& message);
-  // Shows the box with the silent listed once the wait is over.
+  // Shows the box with the silent listed once the wait is over; forgets the answers
+  // owed by closed jobs once theirs is over.
   void Tick(TimePoint now);
   bool Gathering() const { return job_.has_value(); }
+  // Gathering, or owed answers of closed jobs still expected: Tick is due.
+  bool Waiting() const { return job_.has_value() || !owed_.empty(); }
   // Targets that have answered the job being gathered.
   std::size_t Answered() const;
 
@@ -57,15 +72,23 @@ class GroupScriptSummary {
                           const std::vector<std::optional<int>>& lines);
 
  private:
+  struct OwedAnswer {
+    std::string serial;
+    TimePoint until;
+  };
   // Every target has answered or was refused.
   bool AllSettled() const;
-  void Finish();
+  // Shows the box; a target still silent owes its answer until now + the wait.
+  void Finish(TimePoint now);
+  // An answer of this serial owed to a closed job, now taken.
+  bool TakeOwed(std::string_view serial);
 
   MessageBoxes& boxes_;
   std::optional<GroupScriptJob> job_;
   std::vector<GroupScriptTarget> targets_;
   std::vector<std::optional<int>> lines_;  // by target: the count reported
   TimePoint deadline_{};
+  std::vector<OwedAnswer> owed_;
 };
 
 // The line count a MsgScriptWritten reports; 0 for a restore.

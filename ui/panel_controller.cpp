@@ -43,7 +43,10 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
   tree_.Attach(engine_);
   // A reader that finds its device gone stands in for a removal notice that never came.
   engine_.SetDeviceChangeHandler([this] { DeviceChange(); });
-  tree_.AttachGroup(group_, group_summary_);
+  tree_.AttachGroup(group_);
+  engine_.SetScriptAnswerHandler([this](std::string_view serial, const THIDbuffer& data) {
+    return group_summary_.Take(serial, data);
+  });
   scripts_.AttachGroup(group_, group_summary_, group_now_);
   switches_.SetClickHandler([this](Switch which) { OnSwitchClick(which); });
 }
@@ -150,7 +153,7 @@ void PanelController::TimerTick() {
   Step([this] {
     if (!closed_) engine_.Timer1Timer();
     // The clock is read only while answers are awaited: the watchdog times this step.
-    if (group_summary_.Gathering()) group_summary_.Tick(group_now_());
+    if (group_summary_.Waiting()) group_summary_.Tick(group_now_());
   });
 }
 

@@ -34,11 +34,22 @@ std::vector<std::shared_ptr<TDevPara>> ScriptActions::Members(const TDevPara* le
 
 void ScriptActions::BeginSummary(GroupScriptJob job, const TDevPara* lead, bool lead_sent,
                                  const std::vector<std::shared_ptr<TDevPara>>& members,
-                                 const std::vector<bool>& members_sent) {
+                                 const std::vector<std::optional<WriteTicket>>& member_tickets) {
   std::vector<GroupScriptTarget> targets;
-  targets.push_back({lead->bleName, group_->SerialOf(lead), !lead_sent});
+  // The lead's frames were written on this thread: they have reached its port.
+  targets.push_back({lead->bleName, group_->SerialOf(lead), !lead_sent, {}});
   for (std::size_t i = 0; i < members.size(); ++i) {
-    targets.push_back({members[i]->bleName, group_->SerialOf(members[i].get()), !members_sent[i]});
+    GroupScriptTarget target{members[i]->bleName,
+                             group_->SerialOf(members[i].get()),
+                             !member_tickets[i].has_value(),
+                             {}};
+    if (const std::optional<WriteTicket> ticket = member_tickets[i]) {
+      target.handedOver = [member = std::weak_ptr<const TDevPara>(members[i]), ticket = *ticket] {
+        const std::shared_ptr<const TDevPara> alive = member.lock();
+        return alive && SequenceHandedOver(alive.get(), ticket);
+      };
+    }
+    targets.push_back(std::move(target));
   }
   summary_->Begin(job, std::move(targets), now_());
 }
@@ -62,12 +73,10 @@ void ScriptActions::SendToGroup(GroupScriptJob job, TDevPara* device,
   // Every member's writer holds the whole job, or refuses it at once, before the
   // lead writes on this thread, so all devices write at once. The answers come
   // through this thread, after the summary has begun.
-  std::vector<bool> members_sent;
-  for (const auto& member : members) {
-    members_sent.push_back(PostSequence(member.get(), frames).has_value());
-  }
+  std::vector<std::optional<WriteTicket>> member_tickets;
+  for (const auto& member : members) member_tickets.push_back(PostSequence(member.get(), frames));
   const bool lead_sent = SendSequence(device, frames).has_value();
-  if (!members.empty()) BeginSummary(job, device, lead_sent, members, members_sent);
+  if (!members.empty()) BeginSummary(job, device, lead_sent, members, member_tickets);
 }
 
 void ScriptActions::SendScript(TDevPara* device) {

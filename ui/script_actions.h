@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -57,10 +58,11 @@ class ScriptActions {
  private:
   std::vector<std::shared_ptr<TDevPara>> Members(const TDevPara* lead) const;
   // The summary of a job to lead and members begins; a device whose frames were
-  // refused (sent: false) is reported failed at once and not awaited.
+  // refused (no ticket) is reported failed at once and not awaited, and a member
+  // counts only answers that come after its ticket's last frame reached its port.
   void BeginSummary(GroupScriptJob job, const TDevPara* lead, bool lead_sent,
                     const std::vector<std::shared_ptr<TDevPara>>& members,
-                    const std::vector<bool>& members_sent);
+                    const std::vector<std::optional<WriteTicket>>& member_tickets);
   // The frames to device, whole, and to every other member through its writer,
   // whole or not at all; with members, one summary of their answers.
   void SendToGroup(GroupScriptJob job, TDevPara* device, std::span<const TFrame> frames);

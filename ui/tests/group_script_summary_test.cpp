@@ -118,5 +118,55 @@ TEST(GroupScriptSummaryTest, ANewJobShowsTheOneStillGatheringFirst) {
   EXPECT_EQ(boxes.shown.back(), "脚本|1/1台设备还原默认脚本完成");
 }
 
+TEST(GroupScriptSummaryTest, AnAnswerBeforeTheJobsLastFrameReachedThePortIsAnEarlierWrites) {
+  Boxes boxes;
+  GroupScriptSummary summary(boxes);
+  bool handed_over = false;
+  GroupScriptTarget slow = kThree[1];
+  slow.handedOver = [&handed_over] { return handed_over; };
+  summary.Begin(GroupScriptJob::Write, {kThree[0], slow}, {});
+  EXPECT_TRUE(summary.Take("S2", Written(100))) << "taken without a box of its own";
+  EXPECT_EQ(summary.Answered(), 0u);
+  handed_over = true;
+  EXPECT_TRUE(summary.Take("S2", Written(50)));
+  EXPECT_TRUE(summary.Take("S1", Written(50)));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"脚本|2/2台设备写入脚本完成 (50行)"});
+}
+
+TEST(GroupScriptSummaryTest, ALateAnswerToAClosedJobIsNeitherCountedNorShownAlone) {
+  Boxes boxes;
+  GroupScriptSummary summary(boxes);
+  summary.Begin(GroupScriptJob::Write, {kThree[0], kThree[1]}, {});
+  summary.Take("S1", Written(100));
+  summary.Begin(GroupScriptJob::Write, {kThree[0], kThree[1]}, {});
+  EXPECT_TRUE(summary.Take("S2", Written(100))) << "S2's answer to the first write";
+  EXPECT_EQ(summary.Answered(), 0u);
+  EXPECT_TRUE(summary.Take("S1", Written(50)));
+  EXPECT_TRUE(summary.Take("S2", Written(50)));
+  EXPECT_EQ(boxes.shown,
+            (std::vector<std::string>{"脚本|1/2台设备写入脚本完成 (100行)\n未应答：\nSIM-2 (S2)",
+                                      "脚本|2/2台设备写入脚本完成 (50行)"}));
+}
+
+TEST(GroupScriptSummaryTest, AnOwedAnswerIsAwaitedOneWaitAfterItsJobClosed) {
+  Boxes boxes;
+  GroupScriptSummary summary(boxes);
+  const GroupScriptSummary::TimePoint start{};
+  summary.Begin(GroupScriptJob::Restore, {kThree[0]}, start);
+  summary.Tick(start + kGroupAnswerWait);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(summary.Waiting());
+  summary.Tick(start + 2 * kGroupAnswerWait - std::chrono::milliseconds(1));
+  EXPECT_TRUE(summary.Take("S1", Written(std::nullopt))) << "owed, within the wait";
+  EXPECT_FALSE(summary.Take("S1", Written(std::nullopt))) << "owed once only";
+
+  summary.Begin(GroupScriptJob::Restore, {kThree[0]}, start);
+  summary.Tick(start + kGroupAnswerWait);
+  summary.Tick(start + 2 * kGroupAnswerWait);
+  EXPECT_FALSE(summary.Waiting());
+  EXPECT_FALSE(summary.Take("S1", Written(std::nullopt))) << "no longer owed: its own box";
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zek

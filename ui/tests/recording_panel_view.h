@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class RecordingPanelView final : public PanelView {
     BoxIcon icon;
 
     friend bool operator==(const Box&, const Box&) = default;
+    // A failing comparison shows the caption and text, not the bytes.
+    friend void PrintTo(const Box& box, std::ostream* os) {
+      *os << '{' << box.caption << " | " << box.text << " | icon " << static_cast<int>(box.icon)
+          << '}';
+    }
   };
   struct Query {
     std::string title;
