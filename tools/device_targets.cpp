@@ -16,10 +16,10 @@
 namespace zek {
 namespace {
 
-// What the targets' engines share of the platform. Discovery and opening go one
-// at a time: hidapi (Linux) keeps its global error string without a lock, so two
-// enumerations or opens at once are not safe. Hot-plug is watched once and told
-// to every engine: a platform (and the simulated bus) may hold one listener only.
+// What the targets' engines share of the platform: hot-plug is watched once and
+// told to every engine, since a platform (and the simulated bus) may hold one
+// listener only. Discovery and ports are the platform's own, safe from several
+// threads at once (the Linux backend serialises what hidapi needs itself).
 class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
  public:
   explicit SharedPlatform(const ToolDeviceBackend& backend) : backend_(backend) {}
@@ -33,18 +33,10 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   void StopWatching() { watch_.reset(); }
 
   ToolDeviceBackend Backend() {
-    ToolDeviceBackend shared;
-    const auto self = shared_from_this();
-    shared.enumerate = [self] {
-      std::lock_guard lock(self->discovery_);
-      return self->backend_.enumerate();
-    };
-    shared.makePort = [self]() -> std::shared_ptr<HidPort> {
-      return std::make_shared<OneOpenAtATime>(self->backend_.makePort(), self);
-    };
-    shared.checkAccess = backend_.checkAccess;
+    ToolDeviceBackend shared = backend_;
     if (backend_.watchChanges) {
-      shared.watchChanges = [self](std::function<void()> changed) -> std::shared_ptr<void> {
+      shared.watchChanges =
+          [self = shared_from_this()](std::function<void()> changed) -> std::shared_ptr<void> {
         const int id = self->Listen(std::move(changed));
         return std::shared_ptr<void>(nullptr, [self, id](void*) { self->Unlisten(id); });
       };
@@ -53,29 +45,6 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   }
 
  private:
-  class OneOpenAtATime final : public HidPort {
-   public:
-    OneOpenAtATime(std::shared_ptr<HidPort> port, std::shared_ptr<SharedPlatform> platform)
-        : port_(std::move(port)), platform_(std::move(platform)) {}
-    void Open(const std::string& path) override {
-      std::lock_guard lock(platform_->discovery_);
-      port_->Open(path);
-    }
-    void Close() override { port_->Close(); }
-    bool IsOpen() const override { return port_->IsOpen(); }
-    bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override {
-      return port_->Read(report, length, limit);
-    }
-    std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override {
-      return port_->Write(report, limit);
-    }
-    bool GetInputReport(const THIDreport& report) override { return port_->GetInputReport(report); }
-
-   private:
-    const std::shared_ptr<HidPort> port_;
-    const std::shared_ptr<SharedPlatform> platform_;
-  };
-
   int Listen(std::function<void()> changed) {
     std::lock_guard lock(listeners_mutex_);
     listeners_.emplace(next_id_, std::move(changed));
@@ -92,7 +61,6 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   }
 
   const ToolDeviceBackend& backend_;
-  std::mutex discovery_;
   std::mutex listeners_mutex_;
   std::map<int, std::function<void()>> listeners_;
   int next_id_ = 0;

@@ -1,6 +1,7 @@
 // Several devices in one command: --serial more than once, or --all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "common/texts.h"
 #include "protocol/frame.h"
 #include "tools/tests/device_test_fixture.h"
+#include "tools/tool_engine.h"
 
 namespace zek {
 namespace {
@@ -190,6 +192,47 @@ TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine)
   EXPECT_EQ(run.err, "ZEKSIM0002: zek-tool: device ZEKSIM0002: was unplugged\n");
   EXPECT_EQ(first->StoredScript().size(), 4u);
   EXPECT_EQ(third->StoredScript().size(), 4u);
+}
+
+// The targets of one run each have an engine; one that ends waits for its own
+// readers, never for those of a target still running.
+TEST_F(DeviceCommandsTest, AnEngineEndingWaitsForItsOwnReadersOnly) {
+  Plug(1);
+  Plug(2);
+  ToolDeviceBackend backend = tooltest::SimToolBackend();
+  backend.watchChanges = nullptr;  // the bus takes one listener; neither engine needs it
+  const auto only = [&backend](const std::string& serial) {
+    return [enumerate = backend.enumerate, serial] {
+      THIDDeviceList list = enumerate();
+      std::erase_if(list,
+                    [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString != serial; });
+      return list;
+    };
+  };
+  ToolEngine running(backend, only("ZEKSIM0002"));
+  running.Start();
+
+  // The ending engine's ports, made and not yet freed: a reader's port goes with it.
+  const auto ports = std::make_shared<std::atomic<int>>(0);
+  ToolDeviceBackend counted = backend;
+  counted.makePort = [make = backend.makePort, ports]() -> std::shared_ptr<HidPort> {
+    std::shared_ptr<HidPort> port = make();
+    ++*ports;
+    return std::shared_ptr<HidPort>(port.get(), [port, ports](HidPort*) mutable {
+      port.reset();
+      --*ports;
+    });
+  };
+  auto ending = std::make_unique<ToolEngine>(counted, only("ZEKSIM0001"));
+  ending->Start();
+  ASSERT_EQ(ending->Engine().Count(), 1);
+  ASSERT_EQ(*ports, 1);
+  const auto start = std::chrono::steady_clock::now();
+  ending.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(*ports, 0) << "returned before its own reader ended";
+  EXPECT_LT(took, kReaderEndLimit) << "waited for the running engine's reader";
+  EXPECT_EQ(running.Engine().Count(), 1);
 }
 
 }  // namespace
