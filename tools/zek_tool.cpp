@@ -66,16 +66,21 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   attached is used; with several attached the tool lists them on stderr, one
   "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
-  --serial may be given several times, and --all takes every device attached
-  (not together with --serial). With more than one target the command is
-  checked once first (arguments, values, the script file: a refusal is
-  printed once, without serials, and no device is touched), then it runs on
-  all of them at once, each device on its own; every line it prints, on
-  stdout and stderr, starts with "SERIAL: " (the device's serial number); a
-  device that is refused, silent, unplugged or not found gets its own error
-  line; the exit code is the worst of the devices' (2 over 1 over 0). With one
-  target the output is exactly that of a single device. "devices" lists the
-  devices named (all with --all) in its own format.
+  --serial may be given several times (every device with a serial named is a
+  target), and --all takes every device attached, admitted or not (not
+  together with --serial). With more than one target the command is checked
+  once first (arguments, values, the script file: a refusal is printed once,
+  without serials, and no device is touched), then it runs on all of them at
+  once, each device on its own; every line it prints, on stdout and stderr,
+  starts with "SERIAL: " (the device's serial number), or with "SERIAL#N: "
+  when another target has the same serial or the device has none ("#N: "), N
+  being the device's place in the list "zek-tool devices" prints (1 for the
+  first). A device that is refused, silent, unplugged or not found gets its
+  own error line while the others do their part; the exit code is the worst
+  of the devices' (2 over 1 over 0), so one refused device makes it 1 even
+  when every other device succeeded. With one target the output is exactly
+  that of a single device. "devices" lists the devices named (all with --all)
+  in its own format.
 
   The panel may have the same device open while the tool runs, and a second
   zek-tool as well. Each program gets every message the device sends: the tool

@@ -194,6 +194,62 @@ TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine)
   EXPECT_EQ(third->StoredScript().size(), 4u);
 }
 
+// --- Dongles whose serials repeat or are empty: each is a target of its own,
+// told apart by its position in discovery order when the serial cannot.
+
+std::shared_ptr<sim::SimDevice> PlugWithSerial(int number, const std::string& serial) {
+  sim::SimDeviceIdentity identity = sim::MakeSimIdentity(number);
+  identity.serialNumber = serial;
+  auto device = std::make_shared<sim::SimDevice>(identity);
+  EXPECT_TRUE(sim::TheSimBus().Plug(device));
+  return device;
+}
+
+struct RepeatCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<bool> reached;  // per device in plug order: the command ran on it
+  std::string out;            // of "script run"
+};
+
+class RepeatedSerialTest : public DeviceCommandsTest,
+                           public testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedSerialTest, EveryDeviceIsATargetWithALineOfItsOwn) {
+  const RepeatCase& c = GetParam();
+  // Positions 1 and 2 share a serial, 3 and 4 have none, 5 is unique.
+  const std::vector<std::shared_ptr<sim::SimDevice>> devices = {
+      PlugWithSerial(1, "ZEKSIM0001"), PlugWithSerial(2, "ZEKSIM0001"), PlugWithSerial(3, ""),
+      PlugWithSerial(4, ""), PlugWithSerial(5, "ZEKSIM0005")};
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"script", "run"});
+  const ToolRun run = RunShort(args);
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, c.out);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    EXPECT_EQ(devices[i]->ScriptRunning(), c.reached[i]) << "device " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepeatedSerialTest,
+    testing::Values(RepeatCase{"All",
+                               {"--all"},
+                               {true, true, true, true, true},
+                               "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"
+                               "#3: ok script run\n"
+                               "#4: ok script run\n"
+                               "ZEKSIM0005: ok script run\n"},
+                    RepeatCase{"SerialsNamed",
+                               {"--serial", "ZEKSIM0005", "--serial", "ZEKSIM0001"},
+                               {true, true, false, false, true},
+                               "ZEKSIM0005: ok script run\n"
+                               "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"}),
+    [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
 // The targets of one run each have an engine; one that ends waits for its own
 // readers, never for those of a target still running.
 TEST_F(DeviceCommandsTest, AnEngineEndingWaitsForItsOwnReadersOnly) {
