@@ -114,10 +114,10 @@ std::vector<Target> FindTargets(const ToolDeviceBackend& backend, const DeviceOp
     const auto same = std::count_if(targets.begin(), targets.end(), [&target](const Target& t) {
       return t.serial == target.serial;
     });
-    target.label = target.serial;
-    if (target.path && (target.serial.empty() || same > 1)) {
-      target.label += "#" + std::to_string(target.position);
-    }
+    std::ostringstream label;
+    label << target.serial;
+    if (target.path && (target.serial.empty() || same > 1)) label << '#' << target.position;
+    target.label = label.str();
   }
   return targets;
 }

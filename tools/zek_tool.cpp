@@ -137,6 +137,10 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       frame could not be written". So a device that stops taking frames ends a
       command within its --timeout plus a margin (kStallMargin, 120 ms: those
       two frames, each three writes of at most 20 ms).
+      zek-tool.exe: Ctrl+C, Ctrl+Break, closing the console window, signing
+      out or shutting down while an input command runs first sends every
+      device the all-released reports (keyboard, mouse, media keys), within
+      kReleaseLimit (1000 ms), then lets the process end.
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:
