@@ -164,12 +164,13 @@ TEST_F(LinuxToolTest, AWriteTheKernelHoldsDoesNotHoldTheCommandPastItsBound) {
   const ToolRun run = Run({"--timeout", std::to_string(kTimeout.count()), "status"});
   const auto took = std::chrono::steady_clock::now() - start;
   const int heldAtReturn = test::HeldWrites();
-  const int readersAtReturn = THIDthread::LiveCount();
+  // A reader stuck behind the held write would stay until the hold is lifted.
+  const bool readersEnded = THIDthread::WaitUntilNoneLive(std::chrono::seconds(30));
   test::HoldWrites(false);  // the kernel lets go
 
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(heldAtReturn, 1) << "the command waited for the write the kernel held";
-  EXPECT_EQ(readersAtReturn, 0) << "a reader was left behind the held write";
+  EXPECT_TRUE(readersEnded) << "a reader was left behind the held write";
   EXPECT_LT(took, kTimeout + kStallMargin + kSlack);
   EXPECT_TRUE(test::AwaitNoHidapiHandles(std::chrono::seconds(30)))
       << "the handle stays open after the write returned";
