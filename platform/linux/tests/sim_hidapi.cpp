@@ -39,9 +39,11 @@ struct State {
   std::uintptr_t nextHandle = 0x7000;
 };
 
+// Never destroyed: a device's writer thread may close its handle after the test
+// that opened it, as late as the process's exit.
 State& TheState() {
-  static State state;
-  return state;
+  static State* const state = new State;
+  return *state;
 }
 
 std::wstring Wide(const std::string& ascii) {
@@ -126,8 +128,8 @@ void Close(hid_device* device) {
     if (found == state.handles.end()) return;
     handle = found->second;
     state.handles.erase(found);
+    state.changed.notify_all();
   }
-  TheState().changed.notify_all();
   handle->connection->Close();
 }
 
