@@ -136,6 +136,14 @@ bool NamesSeveralTargets(const DeviceOptions& options) {
   return options.all || options.serials.size() > 1;
 }
 
+bool SerialNamesSeveralDevices(const ToolDeviceBackend& backend, const DeviceOptions& options) {
+  if (!options.serial || !backend.enumerate) return false;
+  const THIDDeviceList all = backend.enumerate();
+  return std::count_if(all.begin(), all.end(), [&options](const THIDdeviceInfo& d) {
+           return d.SerialNumberString == *options.serial;
+         }) > 1;
+}
+
 int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
                  const TargetRun& run, std::ostream& out, std::ostream& err) {
   if (!backend.enumerate || !backend.makePort) {

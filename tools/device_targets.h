@@ -19,6 +19,8 @@ using TargetRun = std::function<int(const ToolDeviceBackend& backend, const Devi
                                     std::ostream& out, std::ostream& err)>;
 
 bool NamesSeveralTargets(const DeviceOptions& options);
+// One --serial that more than one attached device carries: each is a target.
+bool SerialNamesSeveralDevices(const ToolDeviceBackend& backend, const DeviceOptions& options);
 
 // With exactly one target found, run on it alone and its output exactly as
 // without these options.

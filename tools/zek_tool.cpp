@@ -62,9 +62,10 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   authentication request until its answer passes the check. The tool waits for
   that answer (--timeout, default 3000 ms) and for every other answer (default
   2000 ms); every wait ends.
-  --serial S picks the device with serial number S. Without it the only device
-  attached is used; with several attached the tool lists them on stderr, one
-  "device SERIAL PATH" line each, and exits 2.
+  --serial S picks the device with serial number S (every one of them, as
+  several targets below, when more than one carries S). Without it the only
+  device attached is used; with several attached the tool lists them on
+  stderr, one "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
   --serial may be given several times (every device with a serial named is a
   target), and --all takes every device attached, admitted or not (not

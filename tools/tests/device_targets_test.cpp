@@ -247,6 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {true, true, false, false, true},
                                "ZEKSIM0005: ok script run\n"
                                "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"},
+                    RepeatCase{"OneSerialOfTwoDevices",
+                               {"--serial", "ZEKSIM0001"},
+                               {true, true, false, false, false},
+                               "ZEKSIM0001#1: ok script run\n"
                                "ZEKSIM0001#2: ok script run\n"}),
     [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
