@@ -76,7 +76,7 @@ int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend&
   const std::optional<DeviceOptions> options = ParseDeviceOptions(args);
   if (!options) return DeviceUsage(err);
   if (options->command[0] == "devices") return RunDevicesCommand(backend, *options, out, err);
-  if (NamesSeveralTargets(*options)) {
+  if (NamesSeveralTargets(*options) || SerialNamesSeveralDevices(backend, *options)) {
     if (const int checked = CheckOneTargetCommand(*options, err); checked != kToolOk) {
       return checked;
     }

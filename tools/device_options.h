@@ -19,7 +19,10 @@ namespace zek {
 
 struct DeviceOptions {
   std::optional<std::string> serial;  // the one target's serial, when one was named
-  std::vector<std::string> serials;   // every --serial, in order, without repeats
+  // The one target's device path, when a run over several devices names it by
+  // device (serials may repeat or be empty); set by the run, never by an option.
+  std::optional<std::string> path;
+  std::vector<std::string> serials;  // every --serial, in order, without repeats
   bool all = false;
   std::int32_t slot = -1;  // every slot, as the panel's device node sends
   ToolWaits waits;

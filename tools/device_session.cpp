@@ -22,6 +22,13 @@ THIDDeviceList OnlySerial(const THIDDeviceList& all, const std::string& serial) 
   return chosen;
 }
 
+THIDDeviceList OnlyPath(const THIDDeviceList& all, const std::string& path) {
+  THIDDeviceList chosen;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(chosen),
+               [&path](const THIDdeviceInfo& d) { return d.SymLink == path; });
+  return chosen;
+}
+
 }  // namespace
 
 DeviceSession::DeviceSession(const ToolDeviceBackend& backend, const DeviceOptions& options,
@@ -51,7 +58,15 @@ int DeviceSession::Choose() {
   if (!backend_.enumerate || !backend_.makePort) return FailOpen("this build reaches no devices");
   const THIDDeviceList all = backend_.enumerate();
   if (all.empty()) return FailOpen("no device found");
-  if (options_.serial) {
+  if (options_.path) {
+    // One device of a run over several, named by its path: it went away since.
+    const THIDDeviceList matching = OnlyPath(all, *options_.path);
+    if (matching.empty()) {
+      serial_ = options_.serial.value_or("");
+      return Fail("was unplugged", kToolRefused);
+    }
+    chosen_ = matching.front();
+  } else if (options_.serial) {
     const THIDDeviceList matching = OnlySerial(all, *options_.serial);
     if (matching.empty()) return FailOpen("no device with serial " + *options_.serial);
     chosen_ = matching.front();
@@ -75,9 +90,11 @@ int DeviceSession::Admit() {
     }
   }
 
-  engine_ =
-      std::make_unique<ToolEngine>(backend_, [enumerate = backend_.enumerate, serial = serial_] {
-        return OnlySerial(enumerate(), serial);
+  // By path when the run named the device so: another may carry the same serial.
+  engine_ = std::make_unique<ToolEngine>(
+      backend_, [enumerate = backend_.enumerate, serial = serial_,
+                 path = options_.path ? std::optional<std::string>(path_) : std::nullopt] {
+        return path ? OnlyPath(enumerate(), *path) : OnlySerial(enumerate(), serial);
       });
   openMark_ = engine_->Log().Mark();
   engine_->Start();

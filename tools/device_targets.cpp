@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,10 +17,10 @@
 namespace zek {
 namespace {
 
-// What the targets' engines share of the platform. Discovery and opening go one
-// at a time: hidapi (Linux) keeps its global error string without a lock, so two
-// enumerations or opens at once are not safe. Hot-plug is watched once and told
-// to every engine: a platform (and the simulated bus) may hold one listener only.
+// What the targets' engines share of the platform: hot-plug is watched once and
+// told to every engine, since a platform (and the simulated bus) may hold one
+// listener only. Discovery and ports are the platform's own, safe from several
+// threads at once (the Linux backend serialises what hidapi needs itself).
 class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
  public:
   explicit SharedPlatform(const ToolDeviceBackend& backend) : backend_(backend) {}
@@ -33,18 +34,10 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   void StopWatching() { watch_.reset(); }
 
   ToolDeviceBackend Backend() {
-    ToolDeviceBackend shared;
-    const auto self = shared_from_this();
-    shared.enumerate = [self] {
-      std::lock_guard lock(self->discovery_);
-      return self->backend_.enumerate();
-    };
-    shared.makePort = [self]() -> std::shared_ptr<HidPort> {
-      return std::make_shared<OneOpenAtATime>(self->backend_.makePort(), self);
-    };
-    shared.checkAccess = backend_.checkAccess;
+    ToolDeviceBackend shared = backend_;
     if (backend_.watchChanges) {
-      shared.watchChanges = [self](std::function<void()> changed) -> std::shared_ptr<void> {
+      shared.watchChanges =
+          [self = shared_from_this()](std::function<void()> changed) -> std::shared_ptr<void> {
         const int id = self->Listen(std::move(changed));
         return std::shared_ptr<void>(nullptr, [self, id](void*) { self->Unlisten(id); });
       };
@@ -53,29 +46,6 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   }
 
  private:
-  class OneOpenAtATime final : public HidPort {
-   public:
-    OneOpenAtATime(std::shared_ptr<HidPort> port, std::shared_ptr<SharedPlatform> platform)
-        : port_(std::move(port)), platform_(std::move(platform)) {}
-    void Open(const std::string& path) override {
-      std::lock_guard lock(platform_->discovery_);
-      port_->Open(path);
-    }
-    void Close() override { port_->Close(); }
-    bool IsOpen() const override { return port_->IsOpen(); }
-    bool Read(THIDreport& report, std::size_t length, std::chrono::milliseconds limit) override {
-      return port_->Read(report, length, limit);
-    }
-    std::int32_t Write(const THIDreport& report, std::chrono::milliseconds limit) override {
-      return port_->Write(report, limit);
-    }
-    bool GetInputReport(const THIDreport& report) override { return port_->GetInputReport(report); }
-
-   private:
-    const std::shared_ptr<HidPort> port_;
-    const std::shared_ptr<SharedPlatform> platform_;
-  };
-
   int Listen(std::function<void()> changed) {
     std::lock_guard lock(listeners_mutex_);
     listeners_.emplace(next_id_, std::move(changed));
@@ -92,41 +62,71 @@ class SharedPlatform : public std::enable_shared_from_this<SharedPlatform> {
   }
 
   const ToolDeviceBackend& backend_;
-  std::mutex discovery_;
   std::mutex listeners_mutex_;
   std::map<int, std::function<void()>> listeners_;
   int next_id_ = 0;
   std::shared_ptr<void> watch_;
 };
 
-struct TargetResult {
+// One device of the run: named by its path once discovery has listed it, so that
+// devices with the same serial, or with none, are each a target of their own.
+struct Target {
   std::string serial;
+  std::optional<std::string> path;  // none: no device carries the serial named
+  std::size_t position = 0;         // 1-based, in discovery order (as "devices" lists)
+  std::string label;                // what each of its lines starts with
+};
+
+struct TargetResult {
+  std::string label;
   std::ostringstream out;
   std::ostringstream err;
   int exit = kToolOk;
 };
 
-void PrintPrefixed(const std::string& text, const std::string& serial, std::ostream& stream) {
+void PrintPrefixed(const std::string& text, const std::string& label, std::ostream& stream) {
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) stream << serial << ": " << line << '\n';
+  for (std::string line; std::getline(lines, line);) stream << label << ": " << line << '\n';
 }
 
-std::vector<std::string> TargetSerials(const ToolDeviceBackend& backend,
-                                       const DeviceOptions& options) {
-  if (!options.all) return options.serials;
-  std::vector<std::string> serials;
-  for (const THIDdeviceInfo& d : backend.enumerate()) {
-    if (std::find(serials.begin(), serials.end(), d.SerialNumberString) == serials.end()) {
-      serials.push_back(d.SerialNumberString);
+// --all: every device attached. --serial: every device with each serial, or the
+// serial alone when none has it (its target then reports it missing).
+std::vector<Target> FindTargets(const ToolDeviceBackend& backend, const DeviceOptions& options) {
+  const THIDDeviceList all = backend.enumerate();
+  std::vector<Target> targets;
+  const auto add_matching = [&](const std::optional<std::string>& serial) {
+    bool found = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (serial && all[i].SerialNumberString != *serial) continue;
+      targets.push_back({all[i].SerialNumberString, all[i].SymLink, i + 1, {}});
+      found = true;
     }
+    if (!found && serial) targets.push_back({*serial, std::nullopt, 0, {}});
+  };
+  if (options.all) {
+    add_matching(std::nullopt);
+  } else {
+    for (const std::string& serial : options.serials) add_matching(serial);
   }
-  return serials;
+  // The serial tells a target apart unless it is empty or repeats: then the
+  // device's position too, "SERIAL#N".
+  for (Target& target : targets) {
+    const auto same = std::count_if(targets.begin(), targets.end(), [&target](const Target& t) {
+      return t.serial == target.serial;
+    });
+    std::ostringstream label;
+    label << target.serial;
+    if (target.path && (target.serial.empty() || same > 1)) label << '#' << target.position;
+    target.label = label.str();
+  }
+  return targets;
 }
 
-DeviceOptions ForTarget(DeviceOptions options, const std::string& serial) {
+DeviceOptions ForTarget(DeviceOptions options, const Target& target) {
   options.all = false;
-  options.serials = {serial};
-  options.serial = serial;
+  options.serials = {target.serial};
+  options.serial = target.serial;
+  options.path = target.path;
   return options;
 }
 
@@ -136,34 +136,42 @@ bool NamesSeveralTargets(const DeviceOptions& options) {
   return options.all || options.serials.size() > 1;
 }
 
+bool SerialNamesSeveralDevices(const ToolDeviceBackend& backend, const DeviceOptions& options) {
+  if (!options.serial || !backend.enumerate) return false;
+  const THIDDeviceList all = backend.enumerate();
+  return std::count_if(all.begin(), all.end(), [&options](const THIDdeviceInfo& d) {
+           return d.SerialNumberString == *options.serial;
+         }) > 1;
+}
+
 int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
                  const TargetRun& run, std::ostream& out, std::ostream& err) {
   if (!backend.enumerate || !backend.makePort) {
     err << "zek-tool: this build reaches no devices\n";
     return kToolBadInput;
   }
-  const std::vector<std::string> serials = TargetSerials(backend, options);
-  if (serials.empty()) {
+  const std::vector<Target> targets = FindTargets(backend, options);
+  if (targets.empty()) {
     err << "zek-tool: no device found\n";
     return kToolBadInput;
   }
-  if (serials.size() == 1) return run(backend, ForTarget(options, serials.front()), out, err);
+  if (targets.size() == 1) return run(backend, ForTarget(options, targets.front()), out, err);
 
   const auto platform = std::make_shared<SharedPlatform>(backend);
   platform->StartWatching();
   const ToolDeviceBackend shared = platform->Backend();
   std::vector<std::unique_ptr<TargetResult>> results;
   std::vector<std::thread> threads;
-  for (const std::string& serial : serials) {
+  for (const Target& target : targets) {
     results.push_back(std::make_unique<TargetResult>());
     TargetResult* result = results.back().get();
-    result->serial = serial;
-    threads.emplace_back([&shared, &options, &run, result] {
+    result->label = target.label;
+    threads.emplace_back([&shared, &options, &run, &target, result] {
       // Nothing may cross the thread's edge: a failure is this target's error line.
       try {
-        result->exit = run(shared, ForTarget(options, result->serial), result->out, result->err);
+        result->exit = run(shared, ForTarget(options, target), result->out, result->err);
       } catch (const std::exception& e) {
-        result->err << "zek-tool: device " << result->serial << ": " << e.what() << '\n';
+        result->err << "zek-tool: device " << target.serial << ": " << e.what() << '\n';
         result->exit = kToolRefused;
       }
     });
@@ -173,8 +181,8 @@ int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
 
   int worst = kToolOk;
   for (const auto& result : results) {
-    PrintPrefixed(result->out.str(), result->serial, out);
-    PrintPrefixed(result->err.str(), result->serial, err);
+    PrintPrefixed(result->out.str(), result->label, out);
+    PrintPrefixed(result->err.str(), result->label, err);
     worst = std::max(worst, result->exit);
   }
   return worst;

@@ -10,6 +10,7 @@
 #include "direct/released_reports.h"
 #include "emulhid/emul_hid.h"
 #include "tools/device_commands.h"
+#include "tools/held_input.h"
 #include "tools/us_layout.h"
 #include "tools/zek_tool.h"
 
@@ -37,11 +38,20 @@ struct InputPlan {
 class InputSender {
  public:
   explicit InputSender(DeviceSession& session)
-      : session_(session), device_(session.Device()), slot_(session.Engine().CurSub()) {}
+      : session_(session),
+        device_(session.Device()),
+        slot_(session.Engine().CurSub()),
+        held_(device_->thread, slot_) {}
+
+  // The process is ending and its release has let go of this device's input.
+  bool Released() const { return held_.Released(); }
 
   void Send(int kind) {
     if (stopped_) return;
-    SendHidReport(device_, hid_, kind, slot_);
+    if (!held_.Send([this, kind] { SendHidReport(device_, hid_, kind, slot_); })) {
+      stopped_ = true;
+      return;
+    }
     if (session_.FramesDropped()) {
       stopped_ = true;
       ReleaseAfterDrop(kind);
@@ -127,6 +137,7 @@ class InputSender {
   DeviceSession& session_;
   TDevPara* device_;
   std::int32_t slot_;
+  HeldInput held_;
   EmulHid hid_;
   bool stopped_ = false;
 };
@@ -215,6 +226,8 @@ int RunInputCommand(const ToolDeviceBackend& backend, const DeviceOptions& optio
   if (const int opened = session.Open(); opened != kToolOk) return opened;
   InputSender sender(session);
   SendPlan(options.command[0], *plan, sender);
+  // The console was closed (or Ctrl+C, signing out): the process ends now.
+  if (sender.Released()) return kToolRefused;
   // Confirm names the dropped frame (or the unplug) without a round trip.
   if (const int confirmed = session.Confirm(); confirmed != kToolOk) return confirmed;
   out << "ok";

@@ -12,6 +12,7 @@
 #include "common/utf.h"
 #include "platform/windows/io/load_hid_api.h"
 #include "platform/windows/io/win_hid_port.h"
+#include "tools/console_control.h"
 #else
 #include "platform/linux/linux_tool_backend.h"
 #endif
@@ -27,6 +28,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring wide(argv[i]);
     args.push_back(zek::Utf16ToUtf8(std::u16string(wide.begin(), wide.end())));
   }
+  // Ctrl+C, closing the console, signing out: keys held on a host are let go first.
+  static_cast<void>(zek::InstallConsoleRelease());
   const zek::win::HidLibraries libraries;
   zek::ToolDeviceBackend backend;
   backend.enumerate = zek::HidApiEnumerator(libraries.Api());

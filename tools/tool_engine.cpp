@@ -4,17 +4,20 @@
 #include <chrono>
 
 namespace zek {
-namespace {
-
-// Readers end within one read (20 ms) of being stopped; this bounds the wait. A reader
-// still running past it is left to end on its own, as the panel leaves its readers.
-constexpr std::chrono::milliseconds kReaderEndLimit{2000};
-
-void WaitForReadersToEnd() {
-  static_cast<void>(THIDthread::WaitUntilNoneLive(kReaderEndLimit));
+void EngineReaders::Started() {
+  std::lock_guard lock(mutex_);
+  ++live_;
 }
 
-}  // namespace
+void EngineReaders::Ended() {
+  std::lock_guard lock(mutex_);
+  if (--live_ == 0) none_.notify_all();
+}
+
+bool EngineReaders::WaitUntilNone(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return none_.wait_for(lock, limit, [this] { return live_ == 0; });
+}
 
 void ToolTree::AddDeviceNode(int index) {
   if (engine_ != nullptr) nodes_.push_back(engine_->EntryAt(index));
@@ -38,8 +41,14 @@ ToolEngine::ToolEngine(const ToolDeviceBackend& backend, DeviceEnumerator enumer
     : log_(std::make_shared<ReportLog>(loop_.WakeFunction())) {
   DeviceEngineSeams seams;
   seams.enumerateDevices = std::move(enumerate);
-  seams.makePort = [make = backend.makePort, log = log_]() -> std::shared_ptr<HidPort> {
-    return std::make_shared<LoggingHidPort>(make(), log);
+  seams.makePort = [make = backend.makePort, log = log_,
+                    readers = readers_]() -> std::shared_ptr<HidPort> {
+    auto port = std::make_unique<LoggingHidPort>(make(), log);
+    readers->Started();
+    return std::shared_ptr<HidPort>(port.release(), [readers](HidPort* freed) {
+      delete freed;
+      readers->Ended();
+    });
   };
   seams.dispatcher = loop_.Dispatcher();
   engine_ = std::make_unique<DeviceEngine>(std::move(seams), tree_, timer_);
@@ -56,7 +65,7 @@ ToolEngine::~ToolEngine() {
   reconcile_.reset();
   engine_->FormCloseDeviceStep();
   engine_.reset();
-  WaitForReadersToEnd();
+  static_cast<void>(readers_->WaitUntilNone(kReaderEndLimit));
 }
 
 void ToolEngine::Start() {

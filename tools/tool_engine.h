@@ -3,7 +3,10 @@
 // the wire (ReportLog) and hot-plug turned into reconciliations.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +55,33 @@ class ToolTimer final : public StatusTimer {
   bool enabled_ = false;
 };
 
+// Readers end within one read (20 ms) of being stopped; this bounds the wait for
+// them. A reader still running past it is left to end on its own, as the panel
+// leaves its readers.
+inline constexpr std::chrono::milliseconds kReaderEndLimit{2000};
+
+// The readers of one engine, counted by their ports: the engine makes one port per
+// reader, and a reader's port is freed with it, once its body has ended.
+class EngineReaders {
+ public:
+  void Started();
+  void Ended();
+  // false when some are still running after limit.
+  bool WaitUntilNone(std::chrono::milliseconds limit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable none_;
+  int live_ = 0;
+};
+
 class ToolEngine {
  public:
   // enumerate: the devices this run may talk to.
   ToolEngine(const ToolDeviceBackend& backend, DeviceEnumerator enumerate);
   // Stops the readers and waits, bounded, until they have ended, so that nothing
-  // of this run outlives it.
+  // of this run outlives it. Only its own: the targets of one run each have an
+  // engine, and one ending does not wait for the others' readers.
   ~ToolEngine();
   ToolEngine(const ToolEngine&) = delete;
   ToolEngine& operator=(const ToolEngine&) = delete;
@@ -73,6 +97,7 @@ class ToolEngine {
  private:
   ToolLoop loop_;
   std::shared_ptr<ReportLog> log_;
+  std::shared_ptr<EngineReaders> readers_ = std::make_shared<EngineReaders>();
   ToolTree tree_;
   ToolTimer timer_;
   std::unique_ptr<DeviceEngine> engine_;

@@ -62,20 +62,26 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   authentication request until its answer passes the check. The tool waits for
   that answer (--timeout, default 3000 ms) and for every other answer (default
   2000 ms); every wait ends.
-  --serial S picks the device with serial number S. Without it the only device
-  attached is used; with several attached the tool lists them on stderr, one
-  "device SERIAL PATH" line each, and exits 2.
+  --serial S picks the device with serial number S (every one of them, as
+  several targets below, when more than one carries S). Without it the only
+  device attached is used; with several attached the tool lists them on
+  stderr, one "device SERIAL PATH" line each, and exits 2.
   --slot N sends input to Bluetooth slot N only (default: every slot).
-  --serial may be given several times, and --all takes every device attached
-  (not together with --serial). With more than one target the command is
-  checked once first (arguments, values, the script file: a refusal is
-  printed once, without serials, and no device is touched), then it runs on
-  all of them at once, each device on its own; every line it prints, on
-  stdout and stderr, starts with "SERIAL: " (the device's serial number); a
-  device that is refused, silent, unplugged or not found gets its own error
-  line; the exit code is the worst of the devices' (2 over 1 over 0). With one
-  target the output is exactly that of a single device. "devices" lists the
-  devices named (all with --all) in its own format.
+  --serial may be given several times (every device with a serial named is a
+  target), and --all takes every device attached, admitted or not (not
+  together with --serial). With more than one target the command is checked
+  once first (arguments, values, the script file: a refusal is printed once,
+  without serials, and no device is touched), then it runs on all of them at
+  once, each device on its own; every line it prints, on stdout and stderr,
+  starts with "SERIAL: " (the device's serial number), or with "SERIAL#N: "
+  when another target has the same serial or the device has none ("#N: "), N
+  being the device's place in the list "zek-tool devices" prints (1 for the
+  first). A device that is refused, silent, unplugged or not found gets its
+  own error line while the others do their part; the exit code is the worst
+  of the devices' (2 over 1 over 0), so one refused device makes it 1 even
+  when every other device succeeded. With one target the output is exactly
+  that of a single device. "devices" lists the devices named (all with --all)
+  in its own format.
 
   The panel may have the same device open while the tool runs, and a second
   zek-tool as well. Each program gets every message the device sends: the tool
@@ -132,6 +138,10 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       frame could not be written". So a device that stops taking frames ends a
       command within its --timeout plus a margin (kStallMargin, 120 ms: those
       two frames, each three writes of at most 20 ms).
+      zek-tool.exe: Ctrl+C, Ctrl+Break, closing the console window, signing
+      out or shutting down while an input command runs first sends every
+      device the all-released reports (keyboard, mouse, media keys), within
+      kReleaseLimit (1000 ms), then lets the process end.
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:

@@ -14,4 +14,10 @@ HidapiCalls SystemHidapiCalls() {
   return calls;
 }
 
+std::unique_lock<std::mutex> LockHidapiProcessState() {
+  // Never destroyed: a detached writer may close a handle during static destruction.
+  static std::mutex* const process_state = new std::mutex;
+  return std::unique_lock(*process_state);
+}
+
 }  // namespace zek::lnx

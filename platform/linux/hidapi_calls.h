@@ -6,6 +6,7 @@
 #include <hidapi/hidapi.h>
 
 #include <cstddef>
+#include <mutex>
 
 namespace zek::lnx {
 
@@ -24,5 +25,12 @@ struct HidapiCalls {
 
 // hidapi-hidraw's functions.
 HidapiCalls SystemHidapiCalls();
+
+// hidapi's hidraw backend keeps one error text for the whole process, which
+// hid_enumerate and hid_open_path (and the hid_init they call) replace without a
+// lock: two at once free the same text twice. Every such call is made holding
+// this, whichever thread or engine makes it. Per-handle calls need only their
+// handle's own gate (HidapiDevice).
+[[nodiscard]] std::unique_lock<std::mutex> LockHidapiProcessState();
 
 }  // namespace zek::lnx

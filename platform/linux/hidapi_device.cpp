@@ -1,6 +1,7 @@
 #include "platform/linux/hidapi_device.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/hid_port.h"
 
@@ -16,53 +17,62 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 HidapiDevice::HidapiDevice(const HidapiCalls& calls, hid_device* device)
-    : calls_(calls), device_(device) {
+    : state_(std::make_shared<State>(calls, device)) {
   // Started here, not by the first write: starting a thread would eat that write's limit.
   try {
-    writer_ = std::thread(&HidapiDevice::WriteLoop, this);
+    writer_ = std::thread(&HidapiDevice::WriteLoop, state_);
   } catch (...) {
-    calls_.close(device_);
+    calls.close(device);
     throw;
   }
 }
 
 HidapiDevice::~HidapiDevice() {
+  bool held = false;
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    // Only the writer can be in a call now: nobody else holds the device any more.
+    held = state_->busy;
+    state_->closeOnWriter = held;
   }
-  changed_.notify_all();
-  if (writer_.joinable()) writer_.join();
-  calls_.close(device_);
+  state_->changed.notify_all();
+  if (held) {
+    writer_.detach();  // it closes the handle when the kernel lets go of the write
+    return;
+  }
+  writer_.join();
+  state_->calls.close(state_->device);
 }
 
 bool HidapiDevice::EnterForCall(std::unique_lock<std::mutex>& lock, Deadline deadline) {
+  State& s = *state_;
   // A queued write goes first: the reader comes back every slice, a writer once.
-  if (!changed_.wait_until(lock, deadline, [this] { return !busy_ && slot_ != Slot::kQueued; })) {
+  if (!s.changed.wait_until(lock, deadline, [&s] { return !s.busy && s.slot != Slot::kQueued; })) {
     return false;
   }
-  busy_ = true;
+  s.busy = true;
   return true;
 }
 
 void HidapiDevice::Leave() {
   {
-    std::lock_guard lock(mutex_);
-    busy_ = false;
+    std::lock_guard lock(state_->mutex);
+    state_->busy = false;
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
 }
 
 int HidapiDevice::Read(unsigned char* data, std::size_t length, std::chrono::milliseconds limit) {
   const Deadline deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     {
-      std::unique_lock lock(mutex_);
+      std::unique_lock lock(state_->mutex);
       if (!EnterForCall(lock, deadline)) return 0;
     }
     // The gate is held for this one call: hidapi's error text is not ours to share.
     const int slice = std::min(static_cast<int>(kReadSlice.count()), MillisecondsUntil(deadline));
-    const int read = calls_.read_timeout(device_, data, length, slice);
+    const int read = state_->calls.read_timeout(state_->device, data, length, slice);
     Leave();
     if (read != 0 || std::chrono::steady_clock::now() >= deadline) return read;
   }
@@ -70,61 +80,68 @@ int HidapiDevice::Read(unsigned char* data, std::size_t length, std::chrono::mil
 
 std::int32_t HidapiDevice::Write(const THIDreport& report, std::chrono::milliseconds limit) {
   const Deadline deadline = std::chrono::steady_clock::now() + limit;
-  std::unique_lock lock(mutex_);
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
   // An earlier write still in the kernel holds the slot; it may end within our limit.
-  if (!changed_.wait_until(lock, deadline, [this] { return slot_ == Slot::kFree; })) {
+  if (!s.changed.wait_until(lock, deadline, [&s] { return s.slot == Slot::kFree; })) {
     return kWriteTimedOut;
   }
-  queued_ = report;
-  slot_ = Slot::kQueued;
-  changed_.notify_all();
-  if (changed_.wait_until(lock, deadline, [this] { return slot_ == Slot::kDone; })) {
-    slot_ = Slot::kFree;
-    changed_.notify_all();
-    return result_;
+  s.queued = report;
+  s.slot = Slot::kQueued;
+  s.changed.notify_all();
+  if (s.changed.wait_until(lock, deadline, [&s] { return s.slot == Slot::kDone; })) {
+    s.slot = Slot::kFree;
+    s.changed.notify_all();
+    return s.result;
   }
-  if (slot_ == Slot::kQueued) {
-    slot_ = Slot::kFree;  // withdrawn before it started: nothing was sent
+  if (s.slot == Slot::kQueued) {
+    s.slot = Slot::kFree;  // withdrawn before it started: nothing was sent
   } else {
-    slot_ = Slot::kWritingAbandoned;  // the writer frees the slot when the kernel lets go
+    s.slot = Slot::kWritingAbandoned;  // the writer frees the slot when the kernel lets go
   }
-  changed_.notify_all();
+  s.changed.notify_all();
   return kWriteTimedOut;
 }
 
-void HidapiDevice::WriteLoop() {
-  std::unique_lock lock(mutex_);
+void HidapiDevice::WriteLoop(const std::shared_ptr<State>& state) {
+  State& s = *state;
+  std::unique_lock lock(s.mutex);
   for (;;) {
     // Idle until a write is queued and no other call holds the device, or the end.
-    changed_.wait(lock, [this] { return stopping_ || (slot_ == Slot::kQueued && !busy_); });
-    if (stopping_) return;
-    busy_ = true;
-    slot_ = Slot::kWriting;
-    const THIDreport report = queued_;
+    s.changed.wait(lock, [&s] { return s.stopping || (s.slot == Slot::kQueued && !s.busy); });
+    if (s.stopping) return;
+    s.busy = true;
+    s.slot = Slot::kWriting;
+    const THIDreport report = s.queued;
     lock.unlock();
     // The gate is held for this one call: hidapi's error text is not ours to share.
-    const int written = calls_.write(device_, report.data(), report.size());
+    const int written = s.calls.write(s.device, report.data(), report.size());
     lock.lock();
-    busy_ = false;
-    if (slot_ == Slot::kWritingAbandoned) {
-      slot_ = Slot::kFree;
-    } else {
-      result_ = written < 0 ? kWriteFailed : written;
-      slot_ = Slot::kDone;
+    s.busy = false;
+    if (s.closeOnWriter) {
+      lock.unlock();
+      s.calls.close(s.device);  // the device was closed while the kernel held this write
+      return;
     }
-    changed_.notify_all();
+    if (s.slot == Slot::kWritingAbandoned) {
+      s.slot = Slot::kFree;
+    } else {
+      s.result = written < 0 ? kWriteFailed : written;
+      s.slot = Slot::kDone;
+    }
+    s.changed.notify_all();
   }
 }
 
 bool HidapiDevice::GetInputReport(const THIDreport& report, std::chrono::milliseconds limit) {
-  if (calls_.get_input_report == nullptr) return false;
+  if (state_->calls.get_input_report == nullptr) return false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(state_->mutex);
     if (!EnterForCall(lock, std::chrono::steady_clock::now() + limit)) return false;
   }
   THIDreport copy = report;
   // The gate is held for this one call: hidapi's error text is not ours to share.
-  const int result = calls_.get_input_report(device_, copy.data(), copy.size());
+  const int result = state_->calls.get_input_report(state_->device, copy.data(), copy.size());
   Leave();
   return result >= 0;
 }

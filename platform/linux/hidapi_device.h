@@ -12,13 +12,15 @@
 // neither poll nor O_NONBLOCK bounds a write. Writes therefore run on the device's
 // own writer thread, and the caller waits at most its limit: a write still in the
 // kernel at the deadline is left to finish there, and is the one write outstanding
-// (the next caller waits for it within its own limit).
+// (the next caller waits for it within its own limit). Closing does not wait for
+// it either: the writer thread closes the handle once the kernel lets go.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,8 +37,9 @@ class HidapiDevice {
   // Takes ownership of device, which calls opened, and starts the writer thread;
   // closes device and throws std::system_error when no thread can be started.
   HidapiDevice(const HidapiCalls& calls, hid_device* device);
-  // Ends the writer thread, after the write the kernel still holds if there is one
-  // (bounded by the kernel's USB timeout), then closes the handle.
+  // Ends the writer thread and closes the handle; while the kernel still holds a
+  // write, returns at once and leaves both to the writer thread, which ends and
+  // closes when that write returns (after the kernel's USB timeout at the latest).
   ~HidapiDevice();
   HidapiDevice(const HidapiDevice&) = delete;
   HidapiDevice& operator=(const HidapiDevice&) = delete;
@@ -55,21 +58,29 @@ class HidapiDevice {
   // The one write slot: a caller queues a report, the writer thread writes it.
   enum class Slot { kFree, kQueued, kWriting, kWritingAbandoned, kDone };
 
+  // What the writer thread shares with the device: it outlives the device while
+  // the kernel holds a write.
+  struct State {
+    State(const HidapiCalls& c, hid_device* d) : calls(c), device(d) {}
+    const HidapiCalls calls;
+    hid_device* const device;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;  // a hidapi call is in progress on device
+    bool stopping = false;
+    bool closeOnWriter = false;  // the device is gone: the writer closes the handle
+    Slot slot = Slot::kFree;
+    THIDreport queued{};
+    std::int32_t result = 0;
+  };
+
   // Waits (until deadline) for the gate to be free and no write to be queued, and
   // takes it; false when the deadline passed first.
   bool EnterForCall(std::unique_lock<std::mutex>& lock, Deadline deadline);
   void Leave();
-  void WriteLoop();
+  static void WriteLoop(const std::shared_ptr<State>& state);
 
-  const HidapiCalls calls_;
-  hid_device* const device_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool busy_ = false;  // a hidapi call is in progress on device_
-  bool stopping_ = false;
-  Slot slot_ = Slot::kFree;
-  THIDreport queued_{};
-  std::int32_t result_ = 0;
+  const std::shared_ptr<State> state_;
   std::thread writer_;
 };
 

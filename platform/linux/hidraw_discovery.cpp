@@ -48,6 +48,7 @@ DeviceEnumerator HidrawEnumerator(HidapiCalls calls) {
   return [calls] {
     THIDDeviceList list;
     if (calls.enumerate == nullptr || calls.free_enumeration == nullptr) return list;
+    const std::unique_lock process_state = LockHidapiProcessState();
     hid_device_info* const all = calls.enumerate(kDeviceVendorId, kDeviceProductId);
     for (const hid_device_info* d = all; d != nullptr; d = d->next) {
       // hidapi filters by VID/PID only when asked for both; check everything.

@@ -15,7 +15,11 @@ bool SystemNodePresent(const char* path) {
 void HidrawPort::Open(const std::string& path) {
   Close();
   if (calls_.open_path == nullptr || calls_.close == nullptr) return;
-  hid_device* const device = calls_.open_path(path.c_str());
+  hid_device* device = nullptr;
+  {
+    const std::unique_lock process_state = LockHidapiProcessState();
+    device = calls_.open_path(path.c_str());
+  }
   if (device == nullptr) return;
   std::shared_ptr<HidapiDevice> opened;
   try {

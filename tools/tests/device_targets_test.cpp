@@ -1,6 +1,7 @@
 // Several devices in one command: --serial more than once, or --all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "common/texts.h"
 #include "protocol/frame.h"
 #include "tools/tests/device_test_fixture.h"
+#include "tools/tool_engine.h"
 
 namespace zek {
 namespace {
@@ -190,6 +192,108 @@ TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine)
   EXPECT_EQ(run.err, "ZEKSIM0002: zek-tool: device ZEKSIM0002: was unplugged\n");
   EXPECT_EQ(first->StoredScript().size(), 4u);
   EXPECT_EQ(third->StoredScript().size(), 4u);
+}
+
+// --- Dongles whose serials repeat or are empty: each is a target of its own,
+// told apart by its position in discovery order when the serial cannot.
+
+std::shared_ptr<sim::SimDevice> PlugWithSerial(int number, const std::string& serial) {
+  sim::SimDeviceIdentity identity = sim::MakeSimIdentity(number);
+  identity.serialNumber = serial;
+  auto device = std::make_shared<sim::SimDevice>(identity);
+  EXPECT_TRUE(sim::TheSimBus().Plug(device));
+  return device;
+}
+
+struct RepeatCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<bool> reached;  // per device in plug order: the command ran on it
+  std::string out;            // of "script run"
+};
+
+class RepeatedSerialTest : public DeviceCommandsTest,
+                           public testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedSerialTest, EveryDeviceIsATargetWithALineOfItsOwn) {
+  const RepeatCase& c = GetParam();
+  // Positions 1 and 2 share a serial, 3 and 4 have none, 5 is unique.
+  const std::vector<std::shared_ptr<sim::SimDevice>> devices = {
+      PlugWithSerial(1, "ZEKSIM0001"), PlugWithSerial(2, "ZEKSIM0001"), PlugWithSerial(3, ""),
+      PlugWithSerial(4, ""), PlugWithSerial(5, "ZEKSIM0005")};
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"script", "run"});
+  const ToolRun run = RunShort(args);
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, c.out);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    EXPECT_EQ(devices[i]->ScriptRunning(), c.reached[i]) << "device " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepeatedSerialTest,
+    testing::Values(RepeatCase{"All",
+                               {"--all"},
+                               {true, true, true, true, true},
+                               "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"
+                               "#3: ok script run\n"
+                               "#4: ok script run\n"
+                               "ZEKSIM0005: ok script run\n"},
+                    RepeatCase{"SerialsNamed",
+                               {"--serial", "ZEKSIM0005", "--serial", "ZEKSIM0001"},
+                               {true, true, false, false, true},
+                               "ZEKSIM0005: ok script run\n"
+                               "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"},
+                    RepeatCase{"OneSerialOfTwoDevices",
+                               {"--serial", "ZEKSIM0001"},
+                               {true, true, false, false, false},
+                               "ZEKSIM0001#1: ok script run\n"
+                               "ZEKSIM0001#2: ok script run\n"}),
+    [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+// The targets of one run each have an engine; one that ends waits for its own
+// readers, never for those of a target still running.
+TEST_F(DeviceCommandsTest, AnEngineEndingWaitsForItsOwnReadersOnly) {
+  Plug(1);
+  Plug(2);
+  ToolDeviceBackend backend = tooltest::SimToolBackend();
+  backend.watchChanges = nullptr;  // the bus takes one listener; neither engine needs it
+  const auto only = [&backend](const std::string& serial) {
+    return [enumerate = backend.enumerate, serial] {
+      THIDDeviceList list = enumerate();
+      std::erase_if(list,
+                    [&serial](const THIDdeviceInfo& d) { return d.SerialNumberString != serial; });
+      return list;
+    };
+  };
+  ToolEngine running(backend, only("ZEKSIM0002"));
+  running.Start();
+
+  // The ending engine's ports, made and not yet freed: a reader's port goes with it.
+  const auto ports = std::make_shared<std::atomic<int>>(0);
+  ToolDeviceBackend counted = backend;
+  counted.makePort = [make = backend.makePort, ports]() -> std::shared_ptr<HidPort> {
+    std::shared_ptr<HidPort> port = make();
+    ++*ports;
+    return std::shared_ptr<HidPort>(port.get(), [port, ports](HidPort*) mutable {
+      port.reset();
+      --*ports;
+    });
+  };
+  auto ending = std::make_unique<ToolEngine>(counted, only("ZEKSIM0001"));
+  ending->Start();
+  ASSERT_EQ(ending->Engine().Count(), 1);
+  ASSERT_EQ(*ports, 1);
+  const auto start = std::chrono::steady_clock::now();
+  ending.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(*ports, 0) << "returned before its own reader ended";
+  EXPECT_LT(took, kReaderEndLimit) << "waited for the running engine's reader";
+  EXPECT_EQ(running.Engine().Count(), 1);
 }
 
 }  // namespace

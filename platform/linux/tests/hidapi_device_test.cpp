@@ -149,6 +149,7 @@ hid_device* OpenStalled(const char*) {
 void CloseStalled(hid_device*) {
   std::lock_guard lock(stalled->mutex);
   ++stalled->closes;
+  stalled->changed.notify_all();  // under the lock: the waiter may free the device next
 }
 int WriteStalled(hid_device*, const unsigned char*, std::size_t length) {
   std::unique_lock lock(stalled->mutex);
@@ -217,6 +218,29 @@ TEST(HidapiDeviceTest, AWriteTheDeviceNeverTakesEndsAtItsLimitAndHoldsBackTheNex
   }
   EXPECT_EQ(device.writesStarted, 2);
   EXPECT_EQ(device.closes, 1);
+  stalled = nullptr;
+}
+
+// The close returns while the kernel still holds the write; the handle is closed
+// when that write returns, by the thread that made it.
+TEST(HidapiDeviceTest, ClosingDoesNotWaitForAWriteTheKernelHolds) {
+  StalledDevice device;
+  stalled = &device;
+  {
+    HidrawPort port(StalledCalls());
+    port.Open("/dev/hidraw7");
+    EXPECT_EQ(port.Write(BuildQueryAuthFrame(), kIoWaitLimit), kWriteTimedOut);
+    port.Close();
+    std::lock_guard lock(device.mutex);
+    EXPECT_EQ(device.writesEnded, 0) << "the close waited for the write in the kernel";
+    EXPECT_EQ(device.closes, 0) << "closed under the write";
+  }
+  Release(device);
+  {
+    std::unique_lock lock(device.mutex);
+    EXPECT_TRUE(device.changed.wait_for(lock, kPatience, [&] { return device.closes == 1; }));
+    EXPECT_EQ(device.writesEnded, 1);
+  }
   stalled = nullptr;
 }
 

@@ -2,12 +2,16 @@
 // hidapi's functions, and against a fake whose read blocks on cue.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "platform/linux/hidraw_discovery.h"
 #include "platform/linux/hidraw_port.h"
+#include "platform/linux/linux_tool_backend.h"
 #include "platform/linux/tests/sim_hidapi.h"
 #include "protocol/commands.h"
 #include "protocol/messages.h"
@@ -32,6 +36,61 @@ class HidrawBackendTest : public ::testing::Test {
     return device;
   }
 };
+
+// --- hidapi's one error text for the process, replaced by every enumeration and
+// open the way the hidraw backend does it (free the old, keep a fresh copy): two
+// at once free one text twice, which ASan reports and the overlap count shows.
+struct ProcessErrorText {
+  std::atomic<int> inCall{0};
+  std::atomic<int> overlaps{0};
+  char* text = nullptr;
+};
+ProcessErrorText processError;
+
+void ReplaceProcessErrorText() {
+  if (processError.inCall.fetch_add(1) != 0) ++processError.overlaps;
+  std::free(processError.text);
+  std::this_thread::yield();  // widens the window two calls at once would share
+  processError.text = ::strdup("no such device");
+  --processError.inCall;
+}
+hid_device_info* EnumerateSettingError(unsigned short, unsigned short) {
+  ReplaceProcessErrorText();
+  return nullptr;
+}
+void FreeNothing(hid_device_info*) {}
+hid_device* OpenSettingError(const char*) {
+  ReplaceProcessErrorText();
+  return nullptr;
+}
+void CloseNothing(hid_device*) {}
+
+// Two engines of one process (the targets of a run over several devices, or any
+// other two users of the backend) discover and open at the same time.
+TEST(HidapiProcessStateTest, EnumerationsAndOpensFromTwoThreadsNeverOverlap) {
+  constexpr int kRounds = 2000;
+  HidapiCalls calls;
+  calls.enumerate = EnumerateSettingError;
+  calls.free_enumeration = FreeNothing;
+  calls.open_path = OpenSettingError;
+  calls.close = CloseNothing;
+  const ToolDeviceBackend backend = LinuxToolBackend(calls);
+  const auto user = [&backend] {
+    for (int i = 0; i < kRounds; ++i) {
+      EXPECT_TRUE(backend.enumerate().empty());
+      const std::shared_ptr<HidPort> port = backend.makePort();
+      port->Open("/dev/hidraw7");
+      EXPECT_FALSE(port->IsOpen());
+    }
+  };
+  std::thread first(user);
+  std::thread second(user);
+  first.join();
+  second.join();
+  EXPECT_EQ(processError.overlaps, 0);
+  std::free(processError.text);
+  processError.text = nullptr;
+}
 
 TEST_F(HidrawBackendTest, DiscoveryListsOnlyTheVendorCollectionOfPanelDevices) {
   auto first = Plug(1);

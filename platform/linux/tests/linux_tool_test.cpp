@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
 
 #include "common/texts.h"
@@ -11,6 +12,7 @@
 #include "platform/linux/tests/sim_hidapi.h"
 #include "sim/sim_hid_api.h"
 #include "tests/support/source_tree.h"
+#include "tools/device_session.h"
 #include "tools/tool_engine.h"
 #include "tools/zek_tool.h"
 
@@ -144,6 +146,34 @@ TEST_F(LinuxToolTest, APlugIsOneReconciliationThatAdmitsTheNewDevice) {
   };
   ASSERT_TRUE(tool.Loop().RunFor(admitted, std::chrono::seconds(30)));
   EXPECT_EQ(enumerations - before, 1);
+}
+
+// hidraw blocks a write in the kernel until the USB transfer ends (seconds, on a
+// dongle that stopped taking reports). The command keeps its own bound: it ends
+// without waiting for that write, its readers end too, and the handle is closed
+// once the kernel lets go.
+TEST_F(LinuxToolTest, AWriteTheKernelHoldsDoesNotHoldTheCommandPastItsBound) {
+  constexpr std::chrono::milliseconds kTimeout{500};
+  // Room for a loaded machine, well short of the 2 s the tool used to wait for a
+  // reader stuck behind the held write.
+  constexpr std::chrono::milliseconds kSlack{1500};
+  ASSERT_TRUE(THIDthread::WaitUntilNoneLive(std::chrono::seconds(30)));
+  Plug(1);
+  test::HoldWrites(true);
+  const auto start = std::chrono::steady_clock::now();
+  const ToolRun run = Run({"--timeout", std::to_string(kTimeout.count()), "status"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  const int heldAtReturn = test::HeldWrites();
+  // A reader stuck behind the held write would stay until the hold is lifted.
+  const bool readersEnded = THIDthread::WaitUntilNoneLive(std::chrono::seconds(30));
+  test::HoldWrites(false);  // the kernel lets go
+
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(heldAtReturn, 1) << "the command waited for the write the kernel held";
+  EXPECT_TRUE(readersEnded) << "a reader was left behind the held write";
+  EXPECT_LT(took, kTimeout + kStallMargin + kSlack);
+  EXPECT_TRUE(test::AwaitNoHidapiHandles(std::chrono::seconds(30)))
+      << "the handle stays open after the write returned";
 }
 
 }  // namespace

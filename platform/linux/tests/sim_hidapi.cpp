@@ -1,6 +1,7 @@
 #include "platform/linux/tests/sim_hidapi.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -24,17 +25,25 @@ struct Listing {
   std::vector<std::wstring> strings;
 };
 
+// How long a held write waits for the hold to be lifted: a hang guard.
+constexpr std::chrono::seconds kHoldGuard{30};
+
 struct State {
   std::mutex mutex;
+  std::condition_variable changed;
+  bool holdWrites = false;
+  int heldWrites = 0;
   std::vector<ForeignDevice> foreign;
   std::map<hid_device*, std::shared_ptr<Handle>> handles;
   std::map<hid_device_info*, std::unique_ptr<Listing>> listings;
   std::uintptr_t nextHandle = 0x7000;
 };
 
+// Never destroyed: a device's writer thread may close its handle after the test
+// that opened it, as late as the process's exit.
 State& TheState() {
-  static State state;
-  return state;
+  static State* const state = new State;
+  return *state;
 }
 
 std::wstring Wide(const std::string& ascii) {
@@ -119,12 +128,24 @@ void Close(hid_device* device) {
     if (found == state.handles.end()) return;
     handle = found->second;
     state.handles.erase(found);
+    state.changed.notify_all();
   }
   handle->connection->Close();
 }
 
 // hidapi on hidraw writes the buffer as it is, report ID byte first.
 int Write(hid_device* device, const unsigned char* data, std::size_t length) {
+  {
+    State& state = TheState();
+    std::unique_lock lock(state.mutex);
+    if (state.holdWrites) {
+      ++state.heldWrites;
+      const bool lifted =
+          state.changed.wait_for(lock, kHoldGuard, [&state] { return !state.holdWrites; });
+      --state.heldWrites;
+      if (!lifted) return -1;
+    }
+  }
   const std::shared_ptr<Handle> handle = HandleOf(device);
   if (!handle || length != kReportSize) return -1;
   THIDreport report{};
@@ -176,6 +197,8 @@ void ResetSimHidapi() {
   state.foreign.clear();
   state.handles.clear();
   state.listings.clear();
+  state.holdWrites = false;
+  state.changed.notify_all();
 }
 
 void AddForeignDevice(ForeignDevice device) {
@@ -188,6 +211,27 @@ int OpenHidapiHandles() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   return static_cast<int>(state.handles.size());
+}
+
+bool AwaitNoHidapiHandles(std::chrono::milliseconds patience) {
+  State& state = TheState();
+  std::unique_lock lock(state.mutex);
+  return state.changed.wait_for(lock, patience, [&state] { return state.handles.empty(); });
+}
+
+void HoldWrites(bool hold) {
+  State& state = TheState();
+  {
+    std::lock_guard lock(state.mutex);
+    state.holdWrites = hold;
+  }
+  state.changed.notify_all();
+}
+
+int HeldWrites() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.heldWrites;
 }
 
 }  // namespace zek::lnx::test

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "platform/linux/hidapi_calls.h"
@@ -33,5 +34,13 @@ void AddForeignDevice(ForeignDevice device);
 
 // Handles the fake has opened and not yet closed.
 int OpenHidapiHandles();
+// Waits at most patience until every handle is closed; false if one is still open.
+bool AwaitNoHidapiHandles(std::chrono::milliseconds patience);
+
+// While held, every write stays "in the kernel" (blocked in hid_write) until the
+// hold is lifted, or a hang guard of 30 s ends it as failed.
+void HoldWrites(bool hold);
+// Writes blocked by the hold right now.
+int HeldWrites();
 
 }  // namespace zek::lnx::test
