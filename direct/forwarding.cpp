@@ -31,6 +31,7 @@ std::int32_t ValueOf(std::span<const TUsageValue> entries, std::int32_t usage) {
 DirectControl::DirectControl(EmulHid& hid, ForwardingEnv& env) : FHid(hid), FEnv(env) {}
 
 void DirectControl::CreateHooks(TComponentOwner& owner) {
+  FHookSystem = &owner.Hooks();
   FKeyboardHook = &THookContainer<TLowLevelKeyboardHook>::Construct(owner);
   FKeyboardHook->SetOnPreExecute(
       [this](THook& hook, TMessage& msg) { OnKeyboardEvent(hook, msg); });
@@ -47,6 +48,7 @@ void DirectControl::ShutdownHooks() {
 void DirectControl::SwitchOn() {
   // Whatever the tables hold now was released while the hooks were off.
   ForgetInput();
+  FPhysical.Clear();
   if (FKeyboardHook != nullptr) FKeyboardHook->SetActive(true);
   if (FEnv.MouseChecked() && FMouseHook != nullptr) FMouseHook->SetActive(true);
   // Wheel steps and PadStep carry over from the last session.
