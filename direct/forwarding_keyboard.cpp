@@ -158,8 +158,8 @@ void DirectControl::SetPadMovement() {
 }
 
 bool DirectControl::StopChordHeld() const {
-  if (FKeyboardHook == nullptr || !FKeyboardHook->Active() || !HoldsStopKey(FPhysical))
-    return false;
+  if (FKeyboardHook == nullptr || !FKeyboardHook->Active()) return false;
+  if (!HoldsStopKey(FPhysical)) return false;
   // The system is asked only when a stop key is down: the modifiers that went
   // down while no hook of ours saw them.
   const auto on_desktop = [this](std::uint32_t key) {

@@ -37,7 +37,9 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
                 [this](HookReinstallCause cause) {
                   direct_.RenewHooks(cause == HookReinstallCause::EventPassedOn);
                 }),
-      elevated_(view, seams.foreground, [this] { direct_.InputTakenAway(); }),
+      // The foreground notice is a system event of its own: guarded like a handler.
+      elevated_(view, seams.foreground,
+                [this] { RunGuarded(view_, [this] { direct_.InputTakenAway(); }); }),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
