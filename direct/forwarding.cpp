@@ -25,6 +25,7 @@ std::span<const TUsageValue> Counted(const EmulHid::TPointerList& list, std::int
 DirectControl::DirectControl(EmulHid& hid, ForwardingEnv& env) : FHid(hid), FEnv(env) {}
 
 void DirectControl::CreateHooks(TComponentOwner& owner) {
+  FHookSystem = &owner.Hooks();
   FKeyboardHook = &THookContainer<TLowLevelKeyboardHook>::Construct(owner);
   FKeyboardHook->SetOnPreExecute(
       [this](THook& hook, TMessage& msg) { OnKeyboardEvent(hook, msg); });
@@ -41,6 +42,7 @@ void DirectControl::ShutdownHooks() {
 void DirectControl::SwitchOn() {
   // Whatever the tables hold now was released while the hooks were off.
   ForgetInput();
+  FPhysical.Clear();
   if (FKeyboardHook != nullptr) FKeyboardHook->SetActive(true);
   if (FEnv.MouseChecked() && FMouseHook != nullptr) FMouseHook->SetActive(true);
   // Wheel steps and PadStep carry over from the last session.

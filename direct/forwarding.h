@@ -21,6 +21,7 @@
 #include "direct/forwarding_env.h"
 #include "direct/hook_container.h"
 #include "direct/hooks.h"
+#include "direct/key_chords.h"
 #include "direct/touch_mapping.h"
 #include "emulhid/emul_hid.h"
 
@@ -105,6 +106,13 @@ class DirectControl {
   // re-install that finds both hooks in place changes nothing held or sent.
   void RenewHooks(bool lossSuspected);
 
+  // Windows took the keyboard from the hooks (a window they cannot see came to the
+  // front, another desktop or session took the input, the session ends): the keys
+  // held now go up where the hooks never see it. The host hears everything
+  // released (ClearInputState), the keypad mouse ends, and the keys the operator
+  // held are forgotten too.
+  void InputTakenAway();
+
   // The hooks' pre-execute callbacks; hook must be the keyboard or the mouse
   // hook respectively (any other hook leaves the event to the PC).
   void OnKeyboardEvent(THook& hook, TMessage& msg);
@@ -137,6 +145,9 @@ class DirectControl {
   bool OnRelativeMove(const TMsLlHookStruct& event);
   bool OnWheel(const TMsLlHookStruct& event);
   void UpdateMouseDetached();
+  // The stop chord, from the keys the operator holds (the tables may have
+  // forgotten them) while the keyboard hook is active.
+  bool StopChordHeld() const;
   // Input the hooks may have missed: ClearInputState, and the keypad mouse ends.
   void ForgetLostInput();
   void ShowTouchPosition(TTouchPoint point);
@@ -154,6 +165,8 @@ class DirectControl {
   ForwardingEnv& FEnv;
   TForwardingState FState;
   std::optional<TDrivenTarget> FDriven;
+  PhysicalKeys FPhysical;
+  HookSystem* FHookSystem = nullptr;  // set by CreateHooks
   TLowLevelKeyboardHook* FKeyboardHook = nullptr;
   TLowLevelMouseHook* FMouseHook = nullptr;
 };

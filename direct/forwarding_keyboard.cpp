@@ -76,6 +76,17 @@ void DirectControl::OnKey(const TKbdLlHookStruct& event, TMessage& msg) {
                                            (event.flags & kLlkhfExtended) != 0);
   const std::int32_t usage = ScanCodeToUsage(code);
   const bool release = (event.flags & kLlkhfUp) != 0;
+  if (release) {
+    FPhysical.Release(usage);
+  } else {
+    FPhysical.Press(usage);
+    if (StopChordHeld()) {
+      // The chord's key is not sent; switching off releases the rest.
+      if (FEnv.DirectOn()) FEnv.SwitchDirectOff();
+      msg.Result = FEnv.KeyboardChecked() ? 1 : 0;
+      return;
+    }
+  }
 
   if (FState.MouseDetached && IsPadKey(usage)) {
     if (!OnPadKey(usage, release)) return;  // Result stays 0: the PC gets the key
@@ -86,12 +97,7 @@ void DirectControl::OnKey(const TKbdLlHookStruct& event, TMessage& msg) {
     }
   } else if (FHid.KeyAdd(usage)) {
     UpdateMouseDetached();
-    if (FKeyboardHook != nullptr && FKeyboardHook->Active() && HasStopChord(FHid.KeyUsages())) {
-      // The chord's last key is not sent; switching off releases the rest.
-      if (FEnv.DirectOn()) FEnv.SwitchDirectOff();
-    } else if (FEnv.KeyboardChecked()) {
-      Send(kReportKeyboard);
-    }
+    if (FEnv.KeyboardChecked()) Send(kReportKeyboard);
   }
   msg.Result = FEnv.KeyboardChecked() ? 1 : 0;
 }
@@ -149,6 +155,17 @@ void DirectControl::SetPadMovement() {
   FHid.MouseSet(kUsageX, Direction(FState.PadLeft, FState.PadRight, step));
   // Wheel up is a positive wheel value.
   FHid.MouseSet(kUsageWheel, Direction(FState.PadWheelDown, FState.PadWheelUp, 1));
+}
+
+bool DirectControl::StopChordHeld() const {
+  if (FKeyboardHook == nullptr || !FKeyboardHook->Active()) return false;
+  if (!HoldsStopKey(FPhysical)) return false;
+  // The system is asked only when a stop key is down: the modifiers that went
+  // down while no hook of ours saw them.
+  const auto on_desktop = [this](std::uint32_t key) {
+    return FHookSystem != nullptr && FHookSystem->KeyDownOnDesktop(key);
+  };
+  return HoldsStopChord(FPhysical, on_desktop(kVirtualKeyControl), on_desktop(kVirtualKeyShift));
 }
 
 void DirectControl::UpdateMouseDetached() {

@@ -16,6 +16,11 @@ void DirectControl::RenewHooks(bool lossSuspected) {
   if (found_gone && !lossSuspected) ForgetLostInput();
 }
 
+void DirectControl::InputTakenAway() {
+  ForgetLostInput();
+  FPhysical.Clear();
+}
+
 void DirectControl::ForgetLostInput() {
   ClearInputState();
   // The Ctrl and Shift that detached the mouse are forgotten with the rest.

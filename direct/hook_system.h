@@ -76,6 +76,10 @@ class HookSystem {
   virtual bool Unhook(THookHandle hook) = 0;
   // GetKeyboardState; false when it failed (the array is then left as it was).
   virtual bool GetKeyboardState(TKeyboardState& state) = 0;
+  // GetAsyncKeyState(virtual_key) says the key is down on the desktop now. A key
+  // that a low-level hook claimed never gets there; one that went down while no
+  // hook of ours was installed does. False where the system cannot tell.
+  virtual bool KeyDownOnDesktop(std::uint32_t /*virtual_key*/) { return false; }
   // The program's module instance handle.
   virtual TModuleHandle ModuleInstance() = 0;
   // GetCurrentThreadId.

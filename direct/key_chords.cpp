@@ -12,6 +12,10 @@ bool Holds(const TIntArray& usages, std::int32_t usage) {
   return std::find(usages.begin(), usages.end(), usage) != usages.end();
 }
 
+bool InRange(std::int32_t usage) {
+  return usage >= 0 && static_cast<std::size_t>(usage) < PhysicalKeys::kUsageCount;
+}
+
 }  // namespace
 
 bool HasCtrlShift(const TIntArray& usages) {
@@ -21,6 +25,28 @@ bool HasCtrlShift(const TIntArray& usages) {
 
 bool HasStopChord(const TIntArray& usages) {
   return HasCtrlShift(usages) && (Holds(usages, kUsageF12) || Holds(usages, kUsageGraveAccent));
+}
+
+void PhysicalKeys::Press(std::int32_t usage) {
+  if (InRange(usage)) held_.set(static_cast<std::size_t>(usage));
+}
+
+void PhysicalKeys::Release(std::int32_t usage) {
+  if (InRange(usage)) held_.reset(static_cast<std::size_t>(usage));
+}
+
+bool PhysicalKeys::Holds(std::int32_t usage) const {
+  return InRange(usage) && held_.test(static_cast<std::size_t>(usage));
+}
+
+bool HoldsStopKey(const PhysicalKeys& keys) {
+  return keys.Holds(kUsageF12) || keys.Holds(kUsageGraveAccent);
+}
+
+bool HoldsStopChord(const PhysicalKeys& keys, bool ctrl_down, bool shift_down) {
+  const bool ctrl = ctrl_down || keys.Holds(kUsageLeftControl) || keys.Holds(kUsageRightControl);
+  const bool shift = shift_down || keys.Holds(kUsageLeftShift) || keys.Holds(kUsageRightShift);
+  return ctrl && shift && HoldsStopKey(keys);
 }
 
 }  // namespace zek

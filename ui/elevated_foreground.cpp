@@ -1,11 +1,14 @@
 #include "ui/elevated_foreground.h"
 
+#include <utility>
+
 #include "common/texts.h"
 
 namespace zek {
 
-ElevatedForegroundHint::ElevatedForegroundHint(PanelView& view, ForegroundSystem* system)
-    : view_(view), system_(system) {}
+ElevatedForegroundHint::ElevatedForegroundHint(PanelView& view, ForegroundSystem* system,
+                                               std::function<void()> blinded)
+    : view_(view), system_(system), blinded_(std::move(blinded)) {}
 
 ElevatedForegroundHint::~ElevatedForegroundHint() {
   if (watching_) system_->Unwatch();
@@ -25,7 +28,11 @@ void ElevatedForegroundHint::Stop() {
 }
 
 void ElevatedForegroundHint::ForegroundChanged(std::uint32_t pid) {
-  if (watching_) Show(ForegroundBlindsHooks(*system_, pid));
+  if (!watching_) return;
+  const bool blinds = ForegroundBlindsHooks(*system_, pid);
+  const bool newly = blinds && !showing_;
+  Show(blinds);
+  if (newly && blinded_) blinded_();
 }
 
 void ElevatedForegroundHint::Show(bool elevated) {

@@ -10,13 +10,13 @@ HookWatchdog::HookWatchdog(SteadyNow now, Reinstaller reinstall)
 
 void HookWatchdog::Start() {
   running_ = true;
-  owed_ = false;
+  owed_ = Owed::Nothing;
   last_ = now_();
 }
 
 void HookWatchdog::Stop() {
   running_ = false;
-  owed_ = false;
+  owed_ = Owed::Nothing;
 }
 
 void HookWatchdog::DeviceChangeReconciled() {
@@ -28,28 +28,34 @@ HookWatchdog::TimePoint HookWatchdog::StepBegan() const {
 }
 
 void HookWatchdog::StepEnded(TimePoint began) {
-  if (running_ && Slow(began)) Reinstall(HookReinstallCause::SuspectedDrop);
+  if (running_ && Elapsed(began) >= kSlowUiStep) Reinstall(HookReinstallCause::Routine);
 }
 
 void HookWatchdog::HookCallbackEnded(TimePoint began) {
-  if (running_ && Slow(began)) owed_ = true;
+  if (!running_) return;
+  const auto took = Elapsed(began);
+  if (took >= kHookCallbackLimit) {
+    owed_ = Owed::EventPassedOn;
+  } else if (owed_ == Owed::Nothing && took >= kSlowUiStep) {
+    owed_ = Owed::Routine;
+  }
 }
 
 void HookWatchdog::Tick() {
   if (!running_) return;
-  if (owed_) {
-    Reinstall(HookReinstallCause::SuspectedDrop);
-  } else if (now_() - last_ >= kHookReinstallPeriod) {
+  if (owed_ == Owed::EventPassedOn) {
+    Reinstall(HookReinstallCause::EventPassedOn);
+  } else if (owed_ == Owed::Routine || now_() - last_ >= kHookReinstallPeriod) {
     Reinstall(HookReinstallCause::Routine);
   }
 }
 
-bool HookWatchdog::Slow(TimePoint began) const {
-  return now_() - began >= kSlowUiStep;
+HookWatchdog::TimePoint::duration HookWatchdog::Elapsed(TimePoint began) const {
+  return now_() - began;
 }
 
 void HookWatchdog::Reinstall(HookReinstallCause cause) {
-  owed_ = false;
+  owed_ = Owed::Nothing;
   last_ = now_();
   ++reinstalls_;
   reinstall_(cause);

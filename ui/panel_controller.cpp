@@ -35,9 +35,11 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       direct_(hid_, *this),
       watchdog_(std::move(seams.steadyNow),
                 [this](HookReinstallCause cause) {
-                  direct_.RenewHooks(cause == HookReinstallCause::SuspectedDrop);
+                  direct_.RenewHooks(cause == HookReinstallCause::EventPassedOn);
                 }),
-      elevated_(view, seams.foreground),
+      // The foreground notice is a system event of its own: guarded like a handler.
+      elevated_(view, seams.foreground,
+                [this] { RunGuarded(view_, [this] { direct_.InputTakenAway(); }); }),
       owner_(seams.hooks) {
   if (!screen_size_) throw std::invalid_argument("PanelController needs the screen size");
   tree_.Attach(engine_);
@@ -179,6 +181,19 @@ void PanelController::TreeNodeChecked(NodeId node, bool checked) {
     if (hit && hit->slot == kAllSlots && !group_.IsMember(hit->entry.get())) {
       mirror_.MemberLeft(hit->entry);
     }
+  });
+}
+
+void PanelController::InputTakenAway() {
+  Step([this] { direct_.InputTakenAway(); });
+}
+
+void PanelController::EndSession() {
+  Step([this] {
+    if (closed_) return;
+    direct_.InputTakenAway();
+    // The process may be ended as soon as this returns: the release goes out first.
+    DrainWriters(engine_.DevParaList());
   });
 }
 

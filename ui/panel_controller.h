@@ -71,6 +71,10 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void DeviceChange() override;
   void HookWatchdogTick() override;
   void TreeNodeChecked(NodeId node, bool checked) override;
+  // Every host hears everything released, as when direct control ends.
+  void InputTakenAway() override;
+  // As InputTakenAway, and waits (bounded) until the writers have written it.
+  void EndSession() override;
 
   // For the platform layer and tests.
   DeviceEngine& Engine() { return engine_; }

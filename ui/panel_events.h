@@ -43,6 +43,13 @@ class PanelEvents {
   virtual void HookWatchdogTick() {}
   // The operator flipped the check box of a tree node; the box already shows `checked`.
   virtual void TreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
+  // Windows took the keyboard from the panel's hooks: the session was locked,
+  // switched or disconnected (WM_WTSSESSION_CHANGE), or another desktop took the
+  // input (the secure desktop of Ctrl+Alt+Del or a UAC prompt).
+  virtual void InputTakenAway() {}
+  // The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): the process may end
+  // without FormClose once this returns.
+  virtual void EndSession() {}
 };
 
 }  // namespace zek

@@ -248,11 +248,24 @@ TEST_F(KeyboardForwardingTest, KeypadModeOutlastsTheReleaseOfCtrlShift) {
   EXPECT_FALSE(control.State().MouseDetached);
 }
 
-TEST_F(KeyboardForwardingTest, StopChordAfterKeypadUseNeedsCtrlShiftAgain) {
+// The keypad clears the key table, but the operator still holds Ctrl and Shift:
+// the chord is recognised from the keys held, and F12 never reaches the host.
+TEST_F(KeyboardForwardingTest, StopChordAfterKeypadUseNeedsNoCtrlShiftAgain) {
   Detach();
   Press(kScanPad8);
   Release(kScanPad8);
-  EXPECT_EQ(Press(kScanF12), kClaimed);  // Ctrl and Shift were cleared
+  env.sent.clear();
+  EXPECT_EQ(Press(kScanF12), kClaimed);
+  EXPECT_FALSE(env.direct);
+  constexpr std::uint8_t kUsageF12 = 69;
+  for (const Bytes& report : env.SentBytes()) EXPECT_NE(report, KeyboardReport(0, {kUsageF12}));
+}
+
+TEST_F(KeyboardForwardingTest, StopChordAfterCtrlShiftWereLetGoNeedsThemAgain) {
+  Detach();
+  Release(kScanCtrlL);
+  Release(kScanShiftL);
+  EXPECT_EQ(Press(kScanF12), kClaimed);
   EXPECT_TRUE(env.direct);
   Release(kScanF12);
   Press(kScanCtrlL);

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+
+#include "direct/key_chords.h"
 
 namespace zek::uitest {
+namespace {
+
+// The modifiers' scan codes (left and right share one) and their virtual keys.
+const std::map<std::uint32_t, std::uint32_t> kModifierKeys = {
+    {0x1D, kVirtualKeyControl}, {0x2A, kVirtualKeyShift}, {0x36, kVirtualKeyShift}};
+
+}  // namespace
 
 THookHandle FakeHookSystem::SetHook(int id, THookProcedure proc, TModuleHandle module,
                                     std::uint32_t thread_id) {
@@ -72,7 +82,17 @@ std::optional<std::intptr_t> FakeHookSystem::Key(std::uint32_t scan, bool extend
   record.scanCode = scan;
   record.flags = (extended ? kLlkhfExtended : 0) | (release ? kLlkhfUp : 0);
   record.time = time;
-  return Deliver(kHookKeyboardLowLevel, release ? kWmKeyUp : kWmKeyDown, &record);
+  const std::optional<std::intptr_t> result =
+      Deliver(kHookKeyboardLowLevel, release ? kWmKeyUp : kWmKeyDown, &record);
+  const auto modifier = kModifierKeys.find(scan);
+  if (modifier != kModifierKeys.end() && result.value_or(0) == 0) {
+    if (release) {
+      desktopDown.erase(modifier->second);
+    } else {
+      desktopDown.insert(modifier->second);
+    }
+  }
+  return result;
 }
 
 std::optional<std::intptr_t> FakeHookSystem::Mouse(std::uint32_t message, std::int32_t x,

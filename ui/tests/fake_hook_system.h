@@ -26,6 +26,9 @@ class FakeHookSystem final : public HookSystem {
                              std::intptr_t lparam) override;
   bool Unhook(THookHandle hook) override;
   bool GetKeyboardState(TKeyboardState& state) override;
+  bool KeyDownOnDesktop(std::uint32_t virtual_key) override {
+    return desktopDown.contains(virtual_key);
+  }
   TModuleHandle ModuleInstance() override { return kModule; }
   std::uint32_t CurrentThreadId() override { return kThreadId; }
 
@@ -47,6 +50,11 @@ class FakeHookSystem final : public HookSystem {
   static std::uint32_t WheelData(std::int16_t delta) {
     return static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16;
   }
+
+  // The desktop's key state (virtual-key codes down): as Windows keeps it, a
+  // modifier goes down and up here only when its event reaches the PC, not when a
+  // hook claimed it.
+  std::set<std::uint32_t> desktopDown;
 
   // Hook types the system refuses to install.
   std::set<int> refused;

@@ -1,6 +1,7 @@
 // The hook watchdog through the controller: hooks that Windows dropped without a
-// word come back while direct control is on; a re-install after a possible loss
-// lets go of what the host holds, a routine one changes nothing held or sent.
+// word come back while direct control is on; what the host holds is let go only on
+// evidence that events went past the hooks (a hook found gone, a callback past the
+// system's limit), never for a slow step alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,8 +66,9 @@ class HookWatchdogTriggerTest : public HookWatchdogTest,
 
 // A key held while the hook is dropped has its release go to the PC; only a
 // re-install that lets go of what the host holds keeps it from riding along in
-// every later report. A routine re-install with the hook in place keeps it.
-TEST_P(HookWatchdogTriggerTest, AReinstallAfterAPossibleLossLetsGoOfWhatTheHostHolds) {
+// every later report. A re-install with the hook in place keeps it, however slow
+// the step that asked for it: on a busy PC the operator is still holding the key.
+TEST_P(HookWatchdogTriggerTest, AReinstallLetsGoOfWhatTheHostHoldsOnlyWhenAHookWasGone) {
   const Trigger& trigger = GetParam();
   SwitchOn();
   Press(kScanCtrl);
@@ -137,30 +139,56 @@ INSTANTIATE_TEST_SUITE_P(
         Trigger{"DeviceChangeFindsTheHookGone", DeviceChange, true, true, true},
         Trigger{"DeviceChangeWithTheHookInPlace", DeviceChange, false, true, false},
         Trigger{"SlowStepAfterADrop", SlowStep, true, true, true},
-        Trigger{"SlowStepWithTheHookInPlace", SlowStep, false, true, true},
-        Trigger{"SlowDeviceMessages", SlowDeviceMessages, false, true, true},
+        Trigger{"SlowStepWithTheHookInPlace", SlowStep, false, true, false},
+        Trigger{"SlowDeviceMessages", SlowDeviceMessages, false, true, false},
+        Trigger{"SlowDeviceMessagesAfterADrop", SlowDeviceMessages, true, true, true},
         Trigger{"QuickStep", QuickStep, true, false, false},
         Trigger{"QuickStepWithTheHookInPlace", QuickStep, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How long a keyboard callback ran, and what its re-install does.
+struct SlowCallback {
+  const char* name;
+  std::chrono::milliseconds took;
+  bool releases;  // past the system's limit: its event went to the PC
+};
+
+std::ostream& operator<<(std::ostream& out, const SlowCallback& c) {
+  return out << c.name;
+}
+
+class SlowCallbackTest : public HookWatchdogTest,
+                         public ::testing::WithParamInterface<SlowCallback> {};
+
 // A callback is not re-installed from inside its own hook: a slow one leaves the
-// re-install to the next tick, before the period is up.
-TEST_F(HookWatchdogTest, ASlowHookCallbackIsFollowedByAReinstallAtTheNextTick) {
+// re-install to the next tick, before the period is up. Only a callback that ran
+// past the system's limit is evidence that its event went to the PC.
+TEST_P(SlowCallbackTest, IsFollowedByAReinstallAtTheNextTick) {
   SwitchOn();
   const int installs = hooks_.installs;
-  readingCost_ = kSlowUiStep;
+  readingCost_ = GetParam().took;
   Press(kScanA);
   readingCost_ = 0ms;
   EXPECT_EQ(hooks_.installs, installs);
   ASSERT_EQ(Host().keys, (std::set<std::uint8_t>{kUsageA}));
+  const int reports = Host().keyboardReports;
   panel_->HookWatchdogTick();
   EXPECT_EQ(hooks_.installs, installs + 1);
-  EXPECT_TRUE(Host().keys.empty()) << "its release may have gone to the PC";
+  EXPECT_EQ(Host().keys.empty(), GetParam().releases);
+  EXPECT_EQ(Host().keyboardReports, reports + (GetParam().releases ? 1 : 0));
   panel_->HookWatchdogTick();
   EXPECT_EQ(hooks_.installs, installs + 1) << "owed once, paid once";
   Release(kScanA);
   EXPECT_TRUE(Host().keys.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, SlowCallbackTest,
+                         ::testing::Values(
+                             // name, took, releases
+                             SlowCallback{"Slow", kSlowUiStep, false},
+                             SlowCallback{"JustBelowTheLimit", kHookCallbackLimit - 1ms, false},
+                             SlowCallback{"PastTheLimit", kHookCallbackLimit, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HookWatchdogTest, AReinstallKeepsWhatTheHostHoldsAndSendsNothing) {
   view_.Click(*panel_, CheckBox::Mouse);

@@ -24,6 +24,10 @@ static_assert(kHookKeyboardLowLevel == WH_KEYBOARD_LL && kHookMouseLowLevel == W
 static_assert(std::is_same_v<std::intptr_t, LRESULT> && std::is_same_v<std::uintptr_t, WPARAM> &&
               std::is_same_v<std::intptr_t, LPARAM>);
 
+// GetAsyncKeyState: the key is down now. (The low bit, "pressed since the last
+// call", is shared with every other caller in the process and means nothing here.)
+constexpr SHORT kKeyDownNow = static_cast<SHORT>(0x8000);
+
 HHOOK ToHook(THookHandle hook) {
   return reinterpret_cast<HHOOK>(hook);
 }
@@ -47,6 +51,10 @@ bool WinHookSystem::Unhook(THookHandle hook) {
 
 bool WinHookSystem::GetKeyboardState(TKeyboardState& state) {
   return ::GetKeyboardState(state.data()) != 0;
+}
+
+bool WinHookSystem::KeyDownOnDesktop(std::uint32_t virtual_key) {
+  return (::GetAsyncKeyState(static_cast<int>(virtual_key)) & kKeyDownNow) != 0;
 }
 
 TModuleHandle WinHookSystem::ModuleInstance() {

@@ -13,6 +13,7 @@ class WinHookSystem final : public HookSystem {
                              std::intptr_t lparam) override;
   bool Unhook(THookHandle hook) override;
   bool GetKeyboardState(TKeyboardState& state) override;
+  bool KeyDownOnDesktop(std::uint32_t virtual_key) override;
   TModuleHandle ModuleInstance() override;
   std::uint32_t CurrentThreadId() override;
 };

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/windows/window/layout.h"
+#include "platform/windows/window/session_notice.h"
 #include "platform/windows/window/window_status_timer.h"
 #include "ui/panel_events.h"
 #include "ui/panel_view.h"
@@ -105,6 +106,9 @@ class MainWindow final : public PanelView {
  private:
   enum class FontRole { Main, Label, Hint };
 
+  // The window class of the two pages inside the tab control.
+  static constexpr wchar_t kPageClass[] = L"ZekPanelPage";
+
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
@@ -146,6 +150,8 @@ class MainWindow final : public PanelView {
   std::function<void()> on_wake_;
   std::function<void()> on_tick_;
   WindowStatusTimer timer_;
+  // From creation to destruction: Windows taking the keyboard from the hooks.
+  std::unique_ptr<SessionNotice> session_;
   bool running_loop_ = false;
   int dpi_ = 96;
 

@@ -18,23 +18,6 @@ constexpr UINT kUncheckedBox = INDEXTOSTATEIMAGEMASK(1);
 
 class GroupWindowTest : public ProgramTest {
  protected:
-  // A real click on the device node's check box: the first point left of its text
-  // that the tree places on the state image.
-  void ClickBox(int device) {
-    HTREEITEM item = TreeItemAt(Tree(), device);
-    ASSERT_NE(item, nullptr);
-    RECT text{};
-    ASSERT_TRUE(TreeView_GetItemRect(Tree(), item, &text, TRUE));
-    TVHITTESTINFO hit{};
-    hit.pt.y = (text.top + text.bottom) / 2;
-    for (hit.pt.x = text.left; hit.pt.x >= 0; --hit.pt.x) {
-      TreeView_HitTest(Tree(), &hit);
-      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) break;
-    }
-    ASSERT_GE(hit.pt.x, 0) << "no check box on device node " << device;
-    testing::PostClick(Tree(), hit.pt);
-    Pump();
-  }
   UINT StateImage(HTREEITEM item) const {
     return TreeView_GetItemState(Tree(), item, TVIS_STATEIMAGEMASK);
   }

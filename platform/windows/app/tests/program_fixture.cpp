@@ -175,6 +175,23 @@ void ProgramTest::ClickItem(HTREEITEM item, bool right) {
   Pump();
 }
 
+// The first point left of the node's text that the tree places on the state image.
+void ProgramTest::ClickBox(int device) {
+  HTREEITEM item = TreeItemAt(Tree(), device);
+  ASSERT_NE(item, nullptr);
+  RECT text{};
+  ASSERT_TRUE(TreeView_GetItemRect(Tree(), item, &text, TRUE));
+  TVHITTESTINFO hit{};
+  hit.pt.y = (text.top + text.bottom) / 2;
+  for (hit.pt.x = text.left; hit.pt.x >= 0; --hit.pt.x) {
+    TreeView_HitTest(Tree(), &hit);
+    if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) break;
+  }
+  ASSERT_GE(hit.pt.x, 0) << "no check box on device node " << device;
+  testing::PostClick(Tree(), hit.pt);
+  Pump();
+}
+
 void ProgramTest::ClickControl(ControlId id) {
   testing::PostClickCentre(Control(id));
   Pump();

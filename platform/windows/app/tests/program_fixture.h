@@ -93,6 +93,8 @@ class ProgramTest : public ::testing::Test {
   HWND Tree() const { return Control(ControlId::Tree); }
   // A real click (button-down and button-up) at the centre of a tree item's text.
   void ClickItem(HTREEITEM item, bool right = false);
+  // A real click on the check box of device node `device` (group membership).
+  void ClickBox(int device);
   // A real click on a control, then its messages dispatched.
   void ClickControl(ControlId id);
   // Brings a page of the tab control up with a real click on its tab.
