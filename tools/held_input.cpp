@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "direct/released_reports.h"
 #include "emulhid/emul_hid.h"
 #include "protocol/commands.h"
 
@@ -52,9 +53,9 @@ void Release(HeldDevice& held, SteadyClock::time_point deadline) {
     // may then land after it, which is less likely to hold a key than no release.
     held.changed.wait_until(lock, deadline, [&held] { return !held.sending; });
   }
-  EmulHid nothing_held;
+  const EmulHid nothing_held;
   for (const int kind : kReleasedKinds) {
-    const ReportBytes report = nothing_held.BuildReport(kind);
+    const ReportBytes report = ReleasedReport(kind, nothing_held);
     const std::optional<TFrame> frame = BuildHidDataFrame(held.slot, report.span());
     if (!frame) continue;
     for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
