@@ -14,8 +14,13 @@ set(ZEK_STD_HEADERS
 
 # The libraries' precompiled header: built once per build and reused by every
 # zek_library. Call it where the libraries' compile definitions are in force (after
-# the Windows ones), before the first library.
+# the Windows ones), before the first library. Unoptimised builds only: with it,
+# GCC 12 reports its own false -Warray-bounds in inlined std::string code at -O2 as
+# the project's (platform/linux/node_access.cpp), and warnings are errors.
 function(zek_library_pch)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
   add_library(zek_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
   target_precompile_headers(zek_library_pch PRIVATE ${ZEK_STD_HEADERS})
   zek_warnings(zek_library_pch)
@@ -26,6 +31,8 @@ function(zek_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
-  target_precompile_headers(${name} REUSE_FROM zek_library_pch)
+  if(TARGET zek_library_pch)
+    target_precompile_headers(${name} REUSE_FROM zek_library_pch)
+  endif()
   zek_warnings(${name})
 endfunction()
