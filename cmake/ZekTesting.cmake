@@ -24,11 +24,12 @@ endif()
 set(ZEK_TEST_CODE_OPTIONS $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
 
 # GoogleTest's and GoogleMock's headers are much of what a test file costs to compile
-# (a third under the sanitizers): they are precompiled once, and every test
-# executable reuses that header, so it is built with the tests' own options.
+# (a third under the sanitizers): they are precompiled once, with the standard
+# headers the libraries' header holds, and every test executable reuses that
+# header, so it is built with the tests' own options.
 add_library(zek_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
 target_link_libraries(zek_test_pch PRIVATE GTest::gmock GTest::gtest_main)
-target_precompile_headers(zek_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+target_precompile_headers(zek_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ZEK_STD_HEADERS})
 target_compile_options(zek_test_pch PRIVATE ${ZEK_TEST_CODE_OPTIONS})
 zek_warnings(zek_test_pch)
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/dev_para.h"
@@ -90,7 +91,9 @@ class DeviceEngine {
   // The last step of the close.
   void StopStatusTimer();
   // A device-change notification: re-enumerate, drop vanished devices, add new ones
-  // (which are asked to authenticate), and bring the tree in line.
+  // (which are asked to authenticate), and bring the tree in line. A device pulled
+  // and pushed back in since the last one (its reader finds it gone, or its path
+  // changed) is dropped and added anew, at the end of the table.
   void ReconcileDevices();
   // What a reader that found its device gone (a removal notice that never came)
   // asks for, once per burst, on the UI thread: the program's own handling of a
@@ -109,10 +112,17 @@ class DeviceEngine {
  private:
   class ReportTarget;
 
+  // Devices pulled and pushed back in since the last enumeration.
+  struct Reseating {
+    std::vector<bool> entryLeaves;  // by table index: the entry holds a dead handle
+    std::vector<bool> comesBack;    // by index of the enumeration: its new entry
+  };
+
   void StopAllDevices();
   void ReaderFoundDeviceGone();
-  bool RemoveVanishedDevices(const THIDDeviceList& present);
-  bool AddNewDevices(const THIDDeviceList& present);
+  Reseating FindReseatedDevices(const THIDDeviceList& present) const;
+  bool RemoveVanishedDevices(const THIDDeviceList& present, std::vector<bool> leaves);
+  bool AddNewDevices(const THIDDeviceList& present, const std::vector<bool>& comes_back);
   void CompleteTree();
   std::shared_ptr<TDevPara> AppendDevice(THIDdeviceInfo info);
 

@@ -184,6 +184,10 @@ bool THIDthread::IsOpen() const {
   return port_->IsOpen();
 }
 
+bool THIDthread::DeviceGone() const {
+  return port_->DeviceGone();
+}
+
 std::int32_t THIDthread::WriteIfOpen(const THIDreport& report) {
   if (!port_->IsOpen()) return kWriteClosed;
   return port_->Write(report, kIoWaitLimit);

@@ -80,6 +80,9 @@ class THIDthread {
   // Idempotent; safe while the reader is inside a read.
   void HIDCloseDevice();
   bool IsOpen() const;
+  // The last read failed because the device is no longer connected: the handle is
+  // dead even if the device is back (the port's word, see HidPort::DeviceGone).
+  bool DeviceGone() const;
 
   // Writes the whole 61-byte report: the HidPort result codes (kWriteClosed at
   // once when closed, without touching the port's write path).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/tests/engine_fixture.h"
+#include "core/tests/spin_until.h"
 #include "protocol/frame.h"
 
 namespace zek {
@@ -129,6 +130,26 @@ const ReconcileCase kCases[] = {
      {},
      {"delete", "repaint"},
      false},
+    // Pulled and pushed back in under another path before the notification: the
+    // entry with the dead handle leaves and the device is asked again.
+    {"BackUnderAnotherPath",
+     {"A", "B"},
+     "A",
+     {"B", "A#2"},
+     {"B", "A#2"},
+     "A#2",
+     {"A#2"},
+     {"images", "delete", "add 1", "select 1", "repaint"},
+     true},
+    {"BackUnderAnotherPathBesideASharedSerial",
+     {"A", "A#2"},
+     std::nullopt,
+     {"A#2", "A#3"},
+     {"A#2", "A#3"},
+     "A#3",
+     {"A#3"},
+     {"images", "delete", "add 1", "select 1", "repaint"},
+     true},
     {"NothingChanged", {"A", "B"}, "B", {"A", "B"}, {"A", "B"}, "B", {}, {"repaint"}, false},
     {"NothingAttachedBeforeOrAfter",
      {},
@@ -264,6 +285,85 @@ TEST_F(ReconcileFollowUpTest, ADeviceBackAgainIsANewDevice) {
   EXPECT_NE(EntryOf("A"), old_a);
   EXPECT_NE(EntryOf("A")->thread, nullptr);
   EXPECT_EQ(Device("A")->WrittenCodes(), std::vector<std::uint8_t>{kCmdQueryAuth});
+}
+
+// Pulled and pushed back in under the same path before the notification: only the
+// old reader knows, from its reads failing with the device gone.
+class ReseatTest : public EngineTest {
+ protected:
+  // The labels' devices are plugged and the engine started; `reseated` is pulled
+  // and pushed back in once its reader has found it gone.
+  std::shared_ptr<TDevPara> Reseat(const std::string& reseated) {
+    const std::shared_ptr<TDevPara> old = EntryOf(SerialOf(reseated));
+    Device(reseated)->SetReadFailure(fakes::FakeReadFailure::kDeviceGone);
+    EXPECT_TRUE(fakes::SpinUntil([&] { return old->thread->DeviceGone(); }));
+    Unplug(reseated);
+    Plug(reseated);
+    sink_.calls.clear();
+    Engine().ReconcileDevices();
+    return old;
+  }
+};
+
+TEST_F(ReseatTest, TheDeviceIsAskedAgainAuthenticatesAndAnswersThePoll) {
+  Plug("A");
+  Plug("B");
+  DeviceEngine& engine = Start();
+  const auto b = EntryOf("B");
+  const auto old_a = Reseat("A");
+
+  EXPECT_EQ(old_a->thread, nullptr) << "the reader on the dead handle is stopped";
+  EXPECT_EQ(engine.IndexOf(old_a.get()), -1);
+  EXPECT_EQ(TableSerials(), (std::vector<std::string>{"B", "A"}));
+  const auto a = EntryOf("A");
+  ASSERT_NE(a->thread, nullptr);
+  EXPECT_EQ(EntryOf("B"), b);
+  EXPECT_EQ(engine.CurDevPara(), a) << "the selection follows the device";
+  EXPECT_EQ(sink_.calls,
+            (std::vector<std::string>{"images", "delete", "add 1", "select 1", "repaint"}));
+  EXPECT_EQ(Device("A")->Opens(), 1) << "the new reader opens the device plugged in now";
+  EXPECT_EQ(Device("A")->WrittenCodes(), std::vector<std::uint8_t>{kCmdQueryAuth});
+
+  Device("A")->PushReport(auth_.Answer());
+  ASSERT_TRUE(PumpUntil([&] { return a->admitted; }));
+  Device("A")->ClearWrites();
+  engine.Timer1Timer();
+  EXPECT_EQ(Device("A")->WrittenCodes(), std::vector<std::uint8_t>{kCmdQueryStatus});
+  Device("A")->PushReport(fakes::StatusWithLoopCount(7));
+  EXPECT_TRUE(PumpUntil([&] { return a->repeatCount == 7; }));
+}
+
+// Another interface sharing the serial keeps its entry; the one back in still
+// comes back, though its serial number is in the table.
+TEST_F(ReseatTest, BesideAnotherInterfaceOfItsSerialTheDeviceStillComesBack) {
+  Plug("A");
+  Plug("A#2");
+  DeviceEngine& engine = Start();
+  const auto second = engine.EntryAt(1);
+  const auto old_a = Reseat("A");
+
+  EXPECT_EQ(engine.IndexOf(old_a.get()), -1);
+  ASSERT_EQ(engine.Count(), 2);
+  EXPECT_EQ(engine.EntryAt(0), second);
+  EXPECT_EQ(engine.HIDDeviceList()[1].SymLink, PathOf("A"));
+  EXPECT_EQ(Device("A")->WrittenCodes(), std::vector<std::uint8_t>{kCmdQueryAuth});
+}
+
+// A reader that found its device gone while the device stays listed, and nothing
+// stands in for it, changes nothing: a serial's other interface is not taken.
+TEST_F(ReseatTest, AGoneReaderWithoutItsDeviceBackKeepsItsEntry) {
+  Plug("A");
+  Plug("A#2");
+  DeviceEngine& engine = Start();
+  const auto first = engine.EntryAt(0);
+  Device("A")->SetReadFailure(fakes::FakeReadFailure::kDeviceGone);
+  ASSERT_TRUE(fakes::SpinUntil([&] { return first->thread->DeviceGone(); }));
+  Unplug("A");
+  sink_.calls.clear();
+  engine.ReconcileDevices();
+  EXPECT_EQ(engine.EntryAt(0), first);
+  EXPECT_EQ(engine.Count(), 2);
+  EXPECT_EQ(sink_.calls, std::vector<std::string>{"repaint"});
 }
 
 }  // namespace
