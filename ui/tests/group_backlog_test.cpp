@@ -35,9 +35,7 @@ class GroupBacklogTest : public PanelSimTest {
   // Three devices, every one checked; the first leads.
   void SetUp() override {
     PanelSimTest::SetUp();
-    for (int i = 1; i <= 3; ++i) Plug(i);
-    CreateServed();
-    for (std::size_t d = 0; d < 3; ++d) view_.CheckNode(*panel_, DeviceNode(d), true);
+    CreateServedGroup(3);
   }
 
   void SwitchDirect() { view_.Flip(*panel_, Switch::Direct); }

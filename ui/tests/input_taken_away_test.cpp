@@ -58,9 +58,7 @@ class InputTakenAwayTest : public PanelSimTest {
   void SetUp() override {
     PanelSimTest::SetUp();
     foreground_ = &desktop_;
-    for (int i = 1; i <= 3; ++i) Plug(i);
-    CreateServed();
-    for (std::size_t d = 0; d < 3; ++d) view_.CheckNode(*panel_, DeviceNode(d), true);
+    CreateServedGroup(3);
     view_.Click(*panel_, CheckBox::Mouse);
     view_.Flip(*panel_, Switch::Direct);
     ASSERT_TRUE(hooks_.Installed(kHookKeyboardLowLevel));

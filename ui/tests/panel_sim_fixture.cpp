@@ -71,6 +71,13 @@ void PanelSimTest::CreateServed() {
   view_.switchChanges.clear();
 }
 
+void PanelSimTest::CreateServedGroup(int count) {
+  for (int number = 1; number <= count; ++number) Plug(number);
+  CreateServed();
+  if (HasFatalFailure()) return;
+  for (std::size_t d = 0; d < devices_.size(); ++d) view_.CheckNode(*panel_, DeviceNode(d), true);
+}
+
 std::shared_ptr<TDevPara> PanelSimTest::EntryOf(const sim::SimDevice& device) const {
   return panel_->Engine().EntryAt(panel_->Engine().IndexOfSerial(device.Identity().serialNumber));
 }

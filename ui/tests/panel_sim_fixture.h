@@ -71,6 +71,9 @@ class PanelSimTest : public ::testing::Test {
   // Create, then wait until every plugged device is served, and forget the frames
   // the start-up sent.
   void CreateServed();
+  // Devices 1 … count plugged, the window created and served, every device checked:
+  // a group that the first device leads.
+  void CreateServedGroup(int count);
 
   bool PumpUntil(const std::function<bool()>& done) { return loop_.PumpUntil(done); }
   // Admitted, with its status and configuration applied.

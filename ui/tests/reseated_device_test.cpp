@@ -22,9 +22,7 @@ class ReseatedDeviceTest : public PanelSimTest {
   // Three devices, all checked; the first leads.
   void SetUp() override {
     PanelSimTest::SetUp();
-    for (int i = 1; i <= static_cast<int>(kDevices); ++i) Plug(i);
-    CreateServed();
-    for (std::size_t d = 0; d < kDevices; ++d) view_.CheckNode(*panel_, DeviceNode(d), true);
+    CreateServedGroup(static_cast<int>(kDevices));
   }
 
   // Pulls the device and pushes it back in under the same path once its reader has

@@ -32,9 +32,7 @@ class StopChordHeldTest : public PanelSimTest {
   // Two devices, both checked; the first leads.
   void SetUp() override {
     PanelSimTest::SetUp();
-    for (int i = 1; i <= 2; ++i) Plug(i);
-    CreateServed();
-    for (std::size_t d = 0; d < 2; ++d) view_.CheckNode(*panel_, DeviceNode(d), true);
+    CreateServedGroup(2);
     Click(SlotNode(0, 0));
     view_.Flip(*panel_, Switch::Direct);
     ASSERT_TRUE(hooks_.Installed(kHookKeyboardLowLevel));

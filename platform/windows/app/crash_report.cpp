@@ -14,6 +14,7 @@
 #include "common/file_retention.h"
 #include "common/texts.h"
 #include "direct/hooks.h"
+#include "platform/windows/system_library.h"
 #include "platform/windows/wide_text.h"
 #include "zek/version.h"
 
@@ -83,23 +84,9 @@ std::wstring LocalAppData() {
 
 // Only the system directory, as hid.dll and SetupAPI are loaded: a dbghelp.dll
 // planted beside the exe is never loaded.
-HMODULE LoadDbgHelp() {
-  constexpr wchar_t kDbgHelp[] = L"dbghelp.dll";
-  HMODULE module = LoadLibraryExW(kDbgHelp, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-  // Windows 7 without update KB2533623 does not know the flag: the full path of the
-  // system directory's copy says the same.
-  std::array<wchar_t, MAX_PATH> directory{};
-  const UINT length = GetSystemDirectoryW(directory.data(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::wstring path(directory.data(), length);
-  path += L'\\';
-  path += kDbgHelp;
-  return LoadLibraryExW(path.c_str(), nullptr, 0);
-}
-
 MiniDumpWriteDumpFn BindMiniDumpWriteDump() {
-  HMODULE dbghelp = LoadDbgHelp();
+  constexpr wchar_t kDbgHelp[] = L"dbghelp.dll";
+  HMODULE dbghelp = LoadSystemLibrary(kDbgHelp);
   if (dbghelp == nullptr) return nullptr;
   // A dump needs no symbols. Wine's dbghelp otherwise reads the debug information
   // of every loaded module first, which takes minutes.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/windows/system_library.h"
 #include "platform/windows/wide_text.h"
 
 namespace zek::win {
@@ -19,23 +20,6 @@ winapi::BOOL CloseHandleCall(winapi::HANDLE handle) {
   return ::CloseHandle(handle);
 }
 
-// Only the system directory: a DLL of the same name planted beside the exe, or
-// anywhere else on the search path, is never loaded.
-HMODULE LoadSystemLibrary(std::string_view name) {
-  const std::wstring file = Wide(name);
-  HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
-  // Windows 7 without update KB2533623 does not know the flag: the full path of the
-  // system directory's copy says the same.
-  wchar_t directory[MAX_PATH] = {};
-  const UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::wstring path(directory, length);
-  path += L'\\';
-  path += file;
-  return ::LoadLibraryExW(path.c_str(), nullptr, 0);
-}
-
 }  // namespace
 
 HidApi KernelFileCalls() {
@@ -46,8 +30,8 @@ HidApi KernelFileCalls() {
 }
 
 HidLibraries::HidLibraries()
-    : hid_(LoadSystemLibrary(kHidLibraryName)),
-      setup_api_(LoadSystemLibrary(kSetupApiLibraryName)) {
+    : hid_(LoadSystemLibrary(Wide(kHidLibraryName).c_str())),
+      setup_api_(LoadSystemLibrary(Wide(kSetupApiLibraryName).c_str())) {
   const FunctionLookup lookup = [this](std::string_view library,
                                        std::string_view function) -> void* {
     const HMODULE module = library == kHidLibraryName        ? hid_

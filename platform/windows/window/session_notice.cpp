@@ -1,7 +1,6 @@
 #include "platform/windows/window/session_notice.h"
 
-#include <array>
-#include <string>
+#include "platform/windows/system_library.h"
 
 namespace zek::win {
 namespace {
@@ -18,20 +17,6 @@ using UnregisterSessionNotification = BOOL(WINAPI*)(HWND);
 // The instance whose event hook is set; UI thread only.
 SessionNotice* g_watching = nullptr;
 
-HMODULE LoadWtsApi() {
-  HMODULE module = LoadLibraryExW(kWtsApi, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-  // Windows 7 without update KB2533623 does not know the flag: the full path of the
-  // system directory's copy says the same.
-  std::array<wchar_t, MAX_PATH> directory{};
-  const UINT length = GetSystemDirectoryW(directory.data(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::wstring path(directory.data(), length);
-  path += L'\\';
-  path += kWtsApi;
-  return LoadLibraryExW(path.c_str(), nullptr, 0);
-}
-
 template <class Function>
 Function Bind(HMODULE module, const char* name) {
   if (module == nullptr) return nullptr;
@@ -41,7 +26,9 @@ Function Bind(HMODULE module, const char* name) {
 }  // namespace
 
 SessionNotice::SessionNotice(HWND window, std::function<void()> desktop_switched)
-    : window_(window), wtsapi_(LoadWtsApi()), desktop_switched_(std::move(desktop_switched)) {
+    : window_(window),
+      wtsapi_(LoadSystemLibrary(kWtsApi)),
+      desktop_switched_(std::move(desktop_switched)) {
   const auto register_notice =
       Bind<RegisterSessionNotification>(wtsapi_, "WTSRegisterSessionNotification");
   registered_ = register_notice != nullptr && register_notice(window_, kNotifyForThisSession);
