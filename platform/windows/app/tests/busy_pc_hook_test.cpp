@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kDirectPage = 1;
 constexpr std::uint8_t kUsageH = 11;
 constexpr std::uint8_t kUsageF12 = 69;
 constexpr std::uint8_t kModLeftShift = 0x02;
@@ -28,24 +27,7 @@ constexpr unsigned kBusyThreadsPerCore = 2;
 // A UI-thread step this long is what the busy machine showed (a step of at least
 // kSlowUiStep made the old watchdog let go of everything).
 constexpr auto kBusyStep = kSlowUiStep + 100ms;
-
-struct Key {
-  WORD virtual_key;
-  WORD scan_code;
-};
-constexpr Key kLeftShift = {VK_LSHIFT, 0x2A};
-constexpr Key kLeftCtrl = {VK_LCONTROL, 0x1D};
 constexpr Key kKeyH = {'H', 0x23};
-constexpr Key kF12 = {VK_F12, 0x58};
-
-void SendKey(Key key, bool release) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key.virtual_key;
-  input.ki.wScan = key.scan_code;
-  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
-  ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
-}
 
 // Threads that keep every core busy until destroyed.
 class BusyThreads {
@@ -94,14 +76,7 @@ class BusyPcHookTest : public ProgramTest {
 };
 
 TEST_F(BusyPcHookTest, ShiftHTheChordAndTheReleaseArriveAsOnAnIdleMachine) {
-  for (int i = 1; i <= 2; ++i) Plug(i);
-  OpenServed();  // the first device node is selected: it leads, to every slot
-  ClickBox(0);
-  ClickBox(1);
-  ASSERT_EQ(controller_->Group().Members().size(), 2u);
-  ShowPage(kDirectPage);
-  ClickControl(ControlId::DirectSwitch);
-  ASSERT_TRUE(window_->SwitchOn(Switch::Direct));
+  OpenGroupWithDirectControl(2);
   const BusyThreads busy;
 
   SendKey(kLeftShift, false);

@@ -17,27 +17,9 @@ namespace {
 using sim::SimSlot;
 using sim::SlotLink;
 
-constexpr int kDirectPage = 1;
-
-struct Key {
-  WORD virtual_key;
-  WORD scan_code;
-};
 constexpr Key kTestKey = {'A', 0x1E};  // HID usage 4
 constexpr Key kSentinel = {'Z', 0x2C};
 constexpr std::uint8_t kUsageA = 4;
-constexpr Key kLeftCtrl = {VK_LCONTROL, 0x1D};
-constexpr Key kLeftShift = {VK_LSHIFT, 0x2A};
-constexpr Key kF12 = {VK_F12, 0x58};
-
-void SendKey(Key key, bool release) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key.virtual_key;
-  input.ki.wScan = key.scan_code;
-  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
-  ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
-}
 
 // Direct control off from the keyboard, without a click that would move the focus.
 void SendStopChord() {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kVolumeUpButton = 9;  // Button10, "音量+"
 constexpr std::uint16_t kUsageVolumeUp = 0x0E9;
-constexpr int kDirectPage = 1;
 constexpr WPARAM kGroupPanel = 0;
 constexpr UINT kUncheckedBox = INDEXTOSTATEIMAGEMASK(1);
 

@@ -12,6 +12,15 @@
 #include "sim/sim_hid_port.h"
 
 namespace zek::win::apptest {
+
+void SendKey(Key key, bool release) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key.virtual_key;
+  input.ki.wScan = key.scan_code;
+  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+  ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+}
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(30);
@@ -204,6 +213,16 @@ void ProgramTest::ShowPage(int index) {
   testing::PostClick(tabs, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
   Pump();
   ASSERT_EQ(TabCtrl_GetCurSel(tabs), index);
+}
+
+void ProgramTest::OpenGroupWithDirectControl(int count) {
+  for (int number = 1; number <= count; ++number) Plug(number);
+  OpenServed();
+  for (int device = 0; device < count; ++device) ClickBox(device);
+  ASSERT_EQ(controller_->Group().Members().size(), static_cast<std::size_t>(count));
+  ShowPage(kDirectPage);
+  ClickControl(ControlId::DirectSwitch);
+  ASSERT_TRUE(window_->SwitchOn(Switch::Direct));
 }
 
 std::vector<Bytes> ProgramTest::Frames(const sim::SimDevice& device) {

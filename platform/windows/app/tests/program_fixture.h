@@ -28,6 +28,19 @@
 
 namespace zek::win::apptest {
 
+// The tab of the direct-control page.
+inline constexpr int kDirectPage = 1;
+
+// A key as SendInput injects it: through the desktop's low-level hooks.
+struct Key {
+  WORD virtual_key;
+  WORD scan_code;
+};
+inline constexpr Key kLeftCtrl = {VK_LCONTROL, 0x1D};
+inline constexpr Key kLeftShift = {VK_LSHIFT, 0x2A};
+inline constexpr Key kF12 = {VK_F12, 0x58};
+void SendKey(Key key, bool release);
+
 using Bytes = std::vector<std::uint8_t>;
 using testing::SeenWindow;
 
@@ -99,6 +112,9 @@ class ProgramTest : public ::testing::Test {
   void ClickControl(ControlId id);
   // Brings a page of the tab control up with a real click on its tab.
   void ShowPage(int index);
+  // Devices 1 … count plugged and served, every box checked (the first device node
+  // is selected: it leads, to every slot), direct control switched on.
+  void OpenGroupWithDirectControl(int count);
 
   // The frames a device received, each cut to report ID, code, length, payload
   // and check byte.

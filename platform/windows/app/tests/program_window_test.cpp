@@ -29,7 +29,6 @@ constexpr int kNoSlotSelected = 8;
 
 constexpr int kVolumeUpButton = 9;  // Button10, "音量+"
 constexpr int kHomeButton = 0;      // Button1, "主页"
-constexpr int kDirectPage = 1;
 
 // What a query answers with: report ID 0, code, length 0, check byte = code.
 const Bytes kQueryStatus = {0x00, 0x30, 0x00, 0x30};

@@ -13,21 +13,10 @@
 namespace zek::win::apptest {
 namespace {
 
-constexpr int kDirectPage = 1;
-constexpr WORD kVirtualKeyA = 'A';
-constexpr WORD kScanA = 0x1E;
+constexpr Key kKeyA = {'A', 0x1E};
 constexpr std::uint8_t kUsageA = 4;
 // WTS_SESSION_LOCK: the session was locked.
 constexpr WPARAM kSessionLock = 0x7;
-
-void SendKeyA(bool release) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = kVirtualKeyA;
-  input.ki.wScan = kScanA;
-  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
-  ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
-}
 
 struct Notice {
   const char* name;
@@ -62,16 +51,9 @@ class SessionEndTest : public ProgramTest, public ::testing::WithParamInterface<
 
 TEST_P(SessionEndTest, EveryHostHearsTheKeyHeldReleased) {
   const Notice& notice = GetParam();
-  for (int i = 1; i <= 2; ++i) Plug(i);
-  OpenServed();  // the first device node is selected: it leads, to every slot
-  ClickBox(0);
-  ClickBox(1);
-  ASSERT_EQ(controller_->Group().Members().size(), 2u);
-  ShowPage(kDirectPage);
-  ClickControl(ControlId::DirectSwitch);
-  ASSERT_TRUE(window_->SwitchOn(Switch::Direct));
+  OpenGroupWithDirectControl(2);
 
-  SendKeyA(false);
+  SendKey(kKeyA, false);
   ASSERT_TRUE(PumpUntil([&] { return AllHosts(HoldsA); }));
 
   const LRESULT answer =
@@ -82,7 +64,7 @@ TEST_P(SessionEndTest, EveryHostHearsTheKeyHeldReleased) {
     EXPECT_TRUE(AllHosts(HoldsNothing)) << "released before the answer";
   }
   EXPECT_TRUE(PumpUntil([&] { return AllHosts(HoldsNothing); }));
-  SendKeyA(true);
+  SendKey(kKeyA, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
