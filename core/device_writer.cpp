@@ -179,10 +179,7 @@ bool DeviceWriter::WriteAll(std::span<const TFrame> frames, std::optional<WriteT
 }
 
 bool DeviceWriter::Write(const TFrame& frame) {
-  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
-    if (device_->SendReport(frame) > 0) return true;
-  }
-  return false;
+  return WriteFrame(*device_, frame);
 }
 
 }  // namespace zek

@@ -24,14 +24,17 @@ bool MayReceive(const TDevPara* device, std::span<const TFrame> frames) {
 
 // No writer (the device is not admitted yet): the caller's thread writes.
 void WriteHere(TDevPara* device, std::span<const TFrame> frames) {
-  for (const TFrame& frame : frames) {
-    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
-      if (device->thread->SendReport(frame) > 0) break;
-    }
-  }
+  for (const TFrame& frame : frames) WriteFrame(*device->thread, frame);
 }
 
 }  // namespace
+
+bool WriteFrame(THIDthread& device, const TFrame& frame) {
+  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+    if (device.SendReport(frame) > 0) return true;
+  }
+  return false;
+}
 
 bool SendFrame(TDevPara* device, const TFrame& frame) {
   return SendSequence(device, std::span(&frame, 1)).has_value();

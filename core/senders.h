@@ -19,6 +19,11 @@ namespace zek {
 // Writes of one frame before it is dropped.
 inline constexpr int kSendAttempts = 3;
 
+// One frame written on the calling thread: up to kSendAttempts writes, no pause
+// between them; true at the first one the port accepts. Every path to a device
+// writes a frame this way.
+bool WriteFrame(THIDthread& device, const TFrame& frame);
+
 // Up to three writes, no pause between them, on the calling thread when the
 // device's writer is idle (or it has none); queued to the writer otherwise. None for
 // a null entry or one without a reader thread. Until the device is admitted only

@@ -58,9 +58,7 @@ void Release(HeldDevice& held, SteadyClock::time_point deadline) {
     const ReportBytes report = ReleasedReport(kind, nothing_held);
     const std::optional<TFrame> frame = BuildHidDataFrame(held.slot, report.span());
     if (!frame) continue;
-    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
-      if (held.thread->SendReport(*frame) > 0) break;
-    }
+    WriteFrame(*held.thread, *frame);
   }
 }
 
