@@ -13,6 +13,12 @@
 
 namespace zek {
 
+// Why a device's node cannot be opened for reading and writing.
+struct AccessProblem {
+  std::string cause;        // for the error line: the path, the reason, what to do
+  bool permission = false;  // the system refuses this user, not the device its node
+};
+
 struct ToolDeviceBackend {
   DeviceEnumerator enumerate;  // empty: this build reaches no devices
   HidPortFactory makePort;
@@ -22,7 +28,7 @@ struct ToolDeviceBackend {
   std::function<std::shared_ptr<void>(std::function<void()> changed)> watchChanges;
   // Why the node at path cannot be opened for reading and writing (no
   // permission …); nullopt when it can, or when the platform cannot tell.
-  std::function<std::optional<std::string>(const std::string& path)> checkAccess;
+  std::function<std::optional<AccessProblem>(const std::string& path)> checkAccess;
 };
 
 }  // namespace zek

@@ -40,16 +40,21 @@ bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The documented syntax, checked by hand: [+|-] then decimal digits, or 0x then
-// hex digits; the value read digit by digit, nullopt past the int32 range.
+// The documented syntax, checked by hand: [+|-] then decimal digits, or $, 0x, 0X,
+// x or X then hex digits; the value read digit by digit, nullopt past the int32 range.
 std::optional<std::int64_t> ReferenceInteger(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  if (hex) text.remove_prefix(2);
+  bool hex = false;
+  for (std::string_view prefix : {"$", "0x", "0X", "x", "X"}) {
+    if (!hex && text.starts_with(prefix)) {
+      hex = true;
+      text.remove_prefix(prefix.size());
+    }
+  }
   if (text.empty()) return std::nullopt;
   if (!std::all_of(text.begin(), text.end(), hex ? IsHexDigit : IsDecimalDigit)) {
     return std::nullopt;

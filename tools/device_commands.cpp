@@ -7,6 +7,7 @@
 #include "protocol/messages.h"
 #include "tools/device_targets.h"
 #include "tools/tool_message.h"
+#include "tools/tool_usage.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
@@ -19,7 +20,9 @@ int PrintAnswer(const THIDbuffer& data, std::ostream& out, std::ostream& err) {
 
 int RunQuery(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& out,
              std::ostream& err) {
-  if (options.command.size() != 1) return DeviceUsage(err);
+  if (const std::string problem = ArityProblem(options.command, 1, {}); !problem.empty()) {
+    return RefuseUsage(err, problem);
+  }
   const bool status = options.command[0] == "status";
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;
@@ -32,7 +35,9 @@ int RunQuery(const ToolDeviceBackend& backend, const DeviceOptions& options, std
 
 int RunReset(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& out,
              std::ostream& err) {
-  if (options.command.size() != 1) return DeviceUsage(err);
+  if (const std::string problem = ArityProblem(options.command, 1, {}); !problem.empty()) {
+    return RefuseUsage(err, problem);
+  }
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;
   // The device restarts: no answer is waited for, only the write.
@@ -57,7 +62,8 @@ int RunOnOneTarget(const ToolDeviceBackend& backend, const DeviceOptions& option
 int CheckOneTargetCommand(const DeviceOptions& options, std::ostream& err) {
   const std::string& word = options.command[0];
   if (word == "status" || word == "config" || word == "reset") {
-    return options.command.size() == 1 ? kToolOk : DeviceUsage(err);
+    const std::string problem = ArityProblem(options.command, 1, {});
+    return problem.empty() ? kToolOk : RefuseUsage(err, problem);
   }
   if (word == "script") return CheckScriptCommand(options, err);
   if (word == "set") return CheckSettingCommand(options, err);
@@ -66,23 +72,15 @@ int CheckOneTargetCommand(const DeviceOptions& options, std::ostream& err) {
 
 }  // namespace
 
-int DeviceUsage(std::ostream& err) {
-  err << "zek-tool: bad arguments; see zek-tool --help\n";
-  return kToolBadInput;
-}
-
-int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend& backend,
+int RunDeviceCommand(const DeviceOptions& options, const ToolDeviceBackend& backend,
                      std::ostream& out, std::ostream& err) {
-  const std::optional<DeviceOptions> options = ParseDeviceOptions(args);
-  if (!options) return DeviceUsage(err);
-  if (options->command[0] == "devices") return RunDevicesCommand(backend, *options, out, err);
-  if (NamesSeveralTargets(*options) || SerialNamesSeveralDevices(backend, *options)) {
-    if (const int checked = CheckOneTargetCommand(*options, err); checked != kToolOk) {
-      return checked;
-    }
-    return RunOnTargets(backend, *options, RunOnOneTarget, out, err);
+  if (options.command[0] == "devices") return RunDevicesCommand(backend, options, out, err);
+  // Whatever can be refused without a device is, before any device is looked for.
+  if (const int checked = CheckOneTargetCommand(options, err); checked != kToolOk) return checked;
+  if (NamesSeveralTargets(options) || SerialNamesSeveralDevices(backend, options)) {
+    return RunOnTargets(backend, options, RunOnOneTarget, out, err);
   }
-  return RunOnOneTarget(backend, *options, out, err);
+  return RunOnOneTarget(backend, options, out, err);
 }
 
 }  // namespace zek

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <span>
 #include <string>
 
 #include "tools/device_options.h"
@@ -12,8 +11,8 @@
 
 namespace zek {
 
-// args: everything after the program name (options, then the command).
-int RunDeviceCommand(std::span<const std::string> args, const ToolDeviceBackend& backend,
+// options.command: a device command (IsDeviceCommand), its arguments unchecked.
+int RunDeviceCommand(const DeviceOptions& options, const ToolDeviceBackend& backend,
                      std::ostream& out, std::ostream& err);
 
 // The families, each on an opened, admitted session (options.command[0] is the word).
@@ -32,8 +31,5 @@ int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
 int CheckScriptCommand(const DeviceOptions& options, std::ostream& err);
 int CheckInputCommand(const DeviceOptions& options, std::ostream& err);
 int CheckSettingCommand(const DeviceOptions& options, std::ostream& err);
-
-// "zek-tool: bad arguments; see zek-tool --help", exit 2.
-int DeviceUsage(std::ostream& err);
 
 }  // namespace zek

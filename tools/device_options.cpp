@@ -14,8 +14,18 @@ constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
     "move",    "wheel",  "media",  "set", "reset", "script"};
 constexpr std::array<std::string_view, 5> kDeviceScriptWords = {"write", "run", "stop", "restore",
                                                                 "autorun"};
+// Commands named by two words in refusals.
+constexpr std::array<std::string_view, 2> kTwoWordCommands = {"script", "set"};
 
+constexpr std::string_view kOptionPrefix = "--";
+constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kAllOption = "--all";
+constexpr std::string_view kSerialOption = "--serial";
+constexpr std::string_view kSlotOption = "--slot";
+constexpr std::string_view kTimeoutOption = "--timeout";
+// The options that take the argument after them as their value.
+constexpr std::array<std::string_view, 3> kValueOptions = {kSerialOption, kSlotOption,
+                                                           kTimeoutOption};
 
 template <typename Words>
 bool Contains(const Words& words, std::string_view word) {
@@ -25,50 +35,90 @@ bool Contains(const Words& words, std::string_view word) {
   return false;
 }
 
-}  // namespace
-
-std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> args) {
-  DeviceOptions options;
-  std::size_t i = 0;
-  while (i < args.size() && args[i].starts_with("--")) {
-    if (args[i] == kAllOption) {  // a flag: no value follows
-      options.all = true;
-      ++i;
-      continue;
-    }
-    if (i + 1 >= args.size()) return std::nullopt;
-    const std::string& value = args[i + 1];
-    if (args[i] == "--serial") {
-      if (!Contains(options.serials, value)) options.serials.push_back(value);
-      options.serial = options.serials.front();
-    } else if (args[i] == "--slot") {
-      const auto slot = ParseToolInteger(value, 0, kMaxSlot);
-      if (!slot) return std::nullopt;
-      options.slot = *slot;
-    } else if (args[i] == "--timeout") {
-      const auto ms = ParseToolInteger(value, 1, kMaxTimeoutMs);
-      if (!ms) return std::nullopt;
-      options.waits.admission = options.waits.answer = std::chrono::milliseconds(*ms);
-    } else {
-      return std::nullopt;
-    }
-    i += 2;
-  }
-  if (i >= args.size()) return std::nullopt;
-  if (options.all && !options.serials.empty()) return std::nullopt;
-  options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return options;
+bool IsOption(std::string_view arg) {
+  return arg.starts_with(kOptionPrefix) && arg != kEndOfOptions;
 }
 
-bool IsDeviceCommand(std::span<const std::string> args) {
-  std::size_t i = 0;
-  while (i < args.size() && args[i].starts_with("--") && args[i] != "--help") {
-    i += args[i] == kAllOption ? 1 : 2;
+struct GivenOption {
+  std::string name;
+  std::optional<std::string> value;  // for an option that takes one, when one follows
+};
+
+// The first refusal of one option and its value, or empty. command: how the
+// refusal names the command the option was given to.
+std::string ApplyOption(const GivenOption& given, const std::string& command,
+                        DeviceOptions& options) {
+  if (given.name == kAllOption) {
+    options.all = true;
+    return {};
   }
-  if (i >= args.size()) return i > 0;  // options without a command: a device usage error
-  if (!Contains(kDeviceCommandWords, args[i])) return false;
-  if (args[i] != "script") return true;
-  return i + 1 < args.size() && Contains(kDeviceScriptWords, args[i + 1]);
+  if (!Contains(kValueOptions, given.name)) {
+    return given.name + ": unknown option" + (command.empty() ? "" : " for " + command);
+  }
+  if (!given.value) return "missing value for " + given.name;
+  const std::string& value = *given.value;
+  if (given.name == kSerialOption) {
+    if (!Contains(options.serials, value)) options.serials.push_back(value);
+    options.serial = options.serials.front();
+  } else if (given.name == kSlotOption) {
+    const auto slot = ParseToolInteger(value, 0, kMaxSlot);
+    if (!slot) return given.name + ": not a slot (0, 1 or 2): " + value;
+    options.slot = *slot;
+  } else {
+    const auto ms = ParseToolInteger(value, 1, kMaxTimeoutMs);
+    if (!ms) {
+      return given.name + ": not a time in ms (1 … " + std::to_string(kMaxTimeoutMs) +
+             "): " + value;
+    }
+    options.waits.admission = options.waits.answer = std::chrono::milliseconds(*ms);
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine SplitCommandLine(std::span<const std::string> args) {
+  CommandLine line;
+  std::vector<GivenOption> given;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || !arg.starts_with(kOptionPrefix)) {
+      line.options.command.push_back(arg);
+    } else if (arg == kEndOfOptions) {
+      options_ended = true;
+    } else {
+      GivenOption option{arg, std::nullopt};
+      // A value never looks like an option: "--serial --all" lacks the serial.
+      if (Contains(kValueOptions, arg) && i + 1 < args.size() && !IsOption(args[i + 1])) {
+        option.value = args[++i];
+      }
+      line.given.push_back(arg);
+      given.push_back(std::move(option));
+    }
+  }
+  const std::string command =
+      IsDeviceCommand(line.options.command) ? CommandName(line.options.command) : "";
+  for (const GivenOption& option : given) {
+    line.error = ApplyOption(option, command, line.options);
+    if (!line.error.empty()) return line;
+  }
+  if (line.options.all && !line.options.serials.empty()) {
+    line.error = std::string(kAllOption) + ": not together with " + std::string(kSerialOption);
+  }
+  return line;
+}
+
+std::string CommandName(const std::vector<std::string>& words) {
+  if (words.empty()) return {};
+  if (words.size() >= 2 && Contains(kTwoWordCommands, words[0])) return words[0] + ' ' + words[1];
+  return words[0];
+}
+
+bool IsDeviceCommand(const std::vector<std::string>& words) {
+  if (words.empty() || !Contains(kDeviceCommandWords, words[0])) return false;
+  if (words[0] != "script") return true;
+  return words.size() > 1 && Contains(kDeviceScriptWords, words[1]);
 }
 
 }  // namespace zek

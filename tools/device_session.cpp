@@ -6,6 +6,7 @@
 #include "core/senders.h"
 #include "protocol/messages.h"
 #include "tools/admission.h"
+#include "tools/no_device_hint.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
@@ -40,9 +41,9 @@ int DeviceSession::Fail(std::string_view cause, int code) {
   return code;
 }
 
-int DeviceSession::FailOpen(std::string_view cause) {
+int DeviceSession::FailOpen(std::string_view cause, int code) {
   err_ << "zek-tool: " << cause << '\n';
-  return kToolBadInput;
+  return code;
 }
 
 bool DeviceSession::Gone() const {
@@ -55,9 +56,11 @@ int DeviceSession::Open() {
 }
 
 int DeviceSession::Choose() {
-  if (!backend_.enumerate || !backend_.makePort) return FailOpen("this build reaches no devices");
+  if (!backend_.enumerate || !backend_.makePort) {
+    return FailOpen("this build reaches no devices", kToolBadInput);
+  }
   const THIDDeviceList all = backend_.enumerate();
-  if (all.empty()) return FailOpen("no device found");
+  if (all.empty()) return NoDeviceFound(err_);
   if (options_.path) {
     // One device of a run over several, named by its path: it went away since.
     const THIDDeviceList matching = OnlyPath(all, *options_.path);
@@ -68,7 +71,8 @@ int DeviceSession::Choose() {
     chosen_ = matching.front();
   } else if (options_.serial) {
     const THIDDeviceList matching = OnlySerial(all, *options_.serial);
-    if (matching.empty()) return FailOpen("no device with serial " + *options_.serial);
+    if (matching.empty())
+      return FailOpen("no device with serial " + *options_.serial, kToolNoDevice);
     chosen_ = matching.front();
   } else if (all.size() > 1) {
     err_ << "zek-tool: " << all.size() << " devices found; choose one with --serial:\n";
@@ -85,8 +89,8 @@ int DeviceSession::Choose() {
 
 int DeviceSession::Admit() {
   if (backend_.checkAccess) {
-    if (const std::optional<std::string> denied = backend_.checkAccess(path_)) {
-      return Fail(*denied, kToolBadInput);
+    if (const std::optional<AccessProblem> denied = backend_.checkAccess(path_)) {
+      return Fail(denied->cause, denied->permission ? kToolNoPermission : kToolRefused);
     }
   }
 
@@ -116,6 +120,7 @@ int DeviceSession::Admit() {
   // Admission asked for both: once they are applied, no answer to it can be taken
   // for the answer to a command, and the entry holds the device's own values.
   if (!AwaitApplied(kMsgStatus) || !AwaitApplied(kMsgConfig)) return kToolRefused;
+  if (options_.admitted) options_.admitted(entry_->bleName);
   return kToolOk;
 }
 

@@ -76,7 +76,7 @@ class DeviceSession {
   // Why an awaited answer did not come, printed; always kToolRefused.
   int Diagnose();
   bool Gone() const;
-  int FailOpen(std::string_view cause);
+  int FailOpen(std::string_view cause, int code);
 
   const ToolDeviceBackend& backend_;
   const DeviceOptions& options_;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/no_device_hint.h"
+#include "tools/tool_message.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
@@ -79,6 +81,7 @@ struct Target {
 
 struct TargetResult {
   std::string label;
+  std::string name;  // the device's Bluetooth name, once admitted
   std::ostringstream out;
   std::ostringstream err;
   int exit = kToolOk;
@@ -151,10 +154,7 @@ int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
     return kToolBadInput;
   }
   const std::vector<Target> targets = FindTargets(backend, options);
-  if (targets.empty()) {
-    err << "zek-tool: no device found\n";
-    return kToolBadInput;
-  }
+  if (targets.empty()) return NoDeviceFound(err);
   if (targets.size() == 1) return run(backend, ForTarget(options, targets.front()), out, err);
 
   const auto platform = std::make_shared<SharedPlatform>(backend);
@@ -169,7 +169,9 @@ int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
     threads.emplace_back([&shared, &options, &run, &target, result] {
       // Nothing may cross the thread's edge: a failure is this target's error line.
       try {
-        result->exit = run(shared, ForTarget(options, target), result->out, result->err);
+        DeviceOptions one = ForTarget(options, target);
+        one.admitted = [result](const std::string& name) { result->name = name; };
+        result->exit = run(shared, one, result->out, result->err);
       } catch (const std::exception& e) {
         result->err << "zek-tool: device " << target.serial << ": " << e.what() << '\n';
         result->exit = kToolRefused;
@@ -181,8 +183,12 @@ int RunOnTargets(const ToolDeviceBackend& backend, const DeviceOptions& options,
 
   int worst = kToolOk;
   for (const auto& result : results) {
-    PrintPrefixed(result->out.str(), result->label, out);
-    PrintPrefixed(result->err.str(), result->label, err);
+    // The name ties the serial --serial needs to the device the operator renamed.
+    const std::string label = result->name.empty()
+                                  ? result->label
+                                  : result->label + " (" + PrintableName(result->name) + ")";
+    PrintPrefixed(result->out.str(), label, out);
+    PrintPrefixed(result->err.str(), label, err);
     worst = std::max(worst, result->exit);
   }
   return worst;

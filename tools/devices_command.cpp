@@ -6,6 +6,9 @@
 #include "protocol/messages.h"
 #include "tools/admission.h"
 #include "tools/device_commands.h"
+#include "tools/no_device_hint.h"
+#include "tools/tool_message.h"
+#include "tools/tool_usage.h"
 #include "tools/zek_tool.h"
 
 namespace zek {
@@ -14,7 +17,7 @@ namespace {
 struct Listed {
   THIDdeviceInfo info;
   std::shared_ptr<TDevPara> entry;
-  std::optional<std::string> denied;
+  std::optional<AccessProblem> denied;
 };
 
 std::string_view SlotState(const TStatusMessage& status, int k) {
@@ -27,7 +30,9 @@ std::string_view SlotState(const TStatusMessage& status, int k) {
 
 int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
                       std::ostream& out, std::ostream& err) {
-  if (options.command.size() != 1) return DeviceUsage(err);
+  if (const std::string problem = ArityProblem(options.command, 1, {}); !problem.empty()) {
+    return RefuseUsage(err, problem);
+  }
   if (!backend.enumerate || !backend.makePort) {
     err << "zek-tool: this build reaches no devices\n";
     return kToolBadInput;
@@ -48,10 +53,7 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
   const std::uint64_t mark = tool.Log().Mark();
   tool.Start();
   DeviceEngine& engine = tool.Engine();
-  if (engine.Count() == 0) {
-    err << "zek-tool: no device found\n";
-    return kToolBadInput;
-  }
+  if (engine.Count() == 0) return NoDeviceFound(err);
   std::vector<Listed> listed;
   for (int i = 0; i < engine.Count(); ++i) {
     Listed l{engine.HIDDeviceList()[static_cast<std::size_t>(i)], engine.EntryAt(i), std::nullopt};
@@ -63,9 +65,14 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
   const auto status_of = [&tool, mark](const Listed& l) {
     return tool.Log().FindPosted(l.info.SymLink, kMsgStatus, mark);
   };
+  const auto config_of = [&tool, mark](const Listed& l) {
+    return tool.Log().FindPosted(l.info.SymLink, kMsgConfig, mark);
+  };
+  // Admission asks for both: the slots come from the status, the name from the
+  // configuration.
   const auto decided = [&](const Listed& l) {
     if (l.denied || gone(l) || !l.entry->thread) return true;
-    return l.entry->admitted && status_of(l).has_value();
+    return l.entry->admitted && status_of(l).has_value() && config_of(l).has_value();
   };
   std::vector<std::shared_ptr<TDevPara>> entries;
   for (const Listed& l : listed) entries.push_back(l.entry);
@@ -78,8 +85,8 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
     out << "device " << l.info.SerialNumberString << ' ' << l.info.SymLink << ' ';
     if (l.denied) {
       out << "denied\n";
-      err << "zek-tool: device " << l.info.SerialNumberString << ": " << *l.denied << '\n';
-      exit_code = kToolBadInput;
+      err << "zek-tool: device " << l.info.SerialNumberString << ": " << l.denied->cause << '\n';
+      exit_code = std::max(exit_code, l.denied->permission ? kToolNoPermission : kToolRefused);
     } else if (gone(l)) {
       out << "unplugged\n";
     } else if (l.entry->admitted) {
@@ -87,6 +94,10 @@ int RunDevicesCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
       if (const auto status = status_of(l)) {
         const TStatusMessage decoded = DecodeStatus(*status);
         for (int k = 0; k < decoded.subs; ++k) out << " slot" << k << '=' << SlotState(decoded, k);
+      }
+      // Last: a name may hold blanks.
+      if (const auto config = config_of(l)) {
+        out << " name=" << PrintableName(DecodeConfig(*config).bleName);
       }
       out << '\n';
     } else {

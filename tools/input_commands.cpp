@@ -11,6 +11,7 @@
 #include "emulhid/emul_hid.h"
 #include "tools/device_commands.h"
 #include "tools/held_input.h"
+#include "tools/tool_usage.h"
 #include "tools/us_layout.h"
 #include "tools/zek_tool.h"
 
@@ -149,16 +150,29 @@ std::optional<std::int32_t> ButtonOf(const std::string& name) {
   return std::nullopt;
 }
 
+// Why a number argument is refused: "move: not a number in -32767 … 32767: 1e3".
+std::string NumberProblem(const std::string& word, std::int32_t low, std::int32_t high,
+                          const std::string& text) {
+  return word + ": not a number in " + std::to_string(low) + " … " + std::to_string(high) + ": " +
+         text;
+}
+
 // Refuses the input before anything is sent; prints the reason. nullopt: refused.
 std::optional<InputPlan> PlanInput(const std::vector<std::string>& c, std::ostream& err) {
   InputPlan plan;
   const std::string& word = c[0];
-  const auto bad = [&err]() -> std::optional<InputPlan> {
-    DeviceUsage(err);
+  const auto bad = [&err](const std::string& reason) -> std::optional<InputPlan> {
+    RefuseUsage(err, reason);
     return std::nullopt;
   };
+  const auto number = [&](std::size_t i, std::int32_t low,
+                          std::int32_t high) -> std::optional<std::int32_t> {
+    const auto value = ParseToolInteger(c[i], low, high);
+    if (!value) bad(NumberProblem(word, low, high, c[i]));
+    return value;
+  };
   if (word == "key") {
-    if (c.size() < 2) return bad();
+    if (c.size() < 2) return bad("key: missing USAGE");
     for (std::size_t i = 1; i < c.size(); ++i) {
       const auto usage = ParseToolInteger(c[i], kUsageFirstKey, kUsageRightGui);
       if (!usage) {
@@ -168,8 +182,13 @@ std::optional<InputPlan> PlanInput(const std::vector<std::string>& c, std::ostre
       }
       plan.keys.push_back(*usage);
     }
-  } else if (word == "type") {
-    if (c.size() != 2) return bad();
+    return plan;
+  }
+  const std::string_view argument = word == "type" ? "TEXT" : word == "click" ? "BUTTON" : "N";
+  const std::string problem =
+      word == "move" ? ArityProblem(c, 1, {"DX", "DY"}) : ArityProblem(c, 1, {argument});
+  if (!problem.empty()) return bad(problem);
+  if (word == "type") {
     for (char ch : c[1]) {
       if (!UsKeyStrokeOf(ch)) {
         err << "zek-tool: cannot type byte " << static_cast<int>(static_cast<unsigned char>(ch))
@@ -179,26 +198,25 @@ std::optional<InputPlan> PlanInput(const std::vector<std::string>& c, std::ostre
     }
     plan.text = c[1];
   } else if (word == "click") {
-    if (c.size() != 2 || !ButtonOf(c[1])) return bad();
+    if (!ButtonOf(c[1])) return bad("click: not left, right or middle: " + c[1]);
     plan.button = *ButtonOf(c[1]);
   } else if (word == "move") {
-    if (c.size() != 3) return bad();
-    const auto dx = ParseToolInteger(c[1], -kMaxMoveTotal, kMaxMoveTotal);
-    const auto dy = ParseToolInteger(c[2], -kMaxMoveTotal, kMaxMoveTotal);
-    if (!dx || !dy) return bad();
+    const auto dx = number(1, -kMaxMoveTotal, kMaxMoveTotal);
+    if (!dx) return std::nullopt;
+    const auto dy = number(2, -kMaxMoveTotal, kMaxMoveTotal);
+    if (!dy) return std::nullopt;
     plan.dx = *dx;
     plan.dy = *dy;
   } else if (word == "wheel") {
-    const auto n =
-        c.size() == 2 ? ParseToolInteger(c[1], -kMaxMoveTotal, kMaxMoveTotal) : std::nullopt;
-    if (!n) return bad();
+    const auto n = number(1, -kMaxMoveTotal, kMaxMoveTotal);
+    if (!n) return std::nullopt;
     plan.wheel = *n;
   } else if (word == "media") {
-    const auto usage = c.size() == 2 ? ParseToolInteger(c[1], 1, kMaxConsumerUsage) : std::nullopt;
-    if (!usage) return bad();
+    const auto usage = number(1, 1, kMaxConsumerUsage);
+    if (!usage) return std::nullopt;
     plan.consumer = *usage;
   } else {
-    return bad();
+    return bad(word + ": unknown command");
   }
   return plan;
 }

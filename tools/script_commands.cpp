@@ -10,6 +10,7 @@
 #include "script/loader.h"
 #include "script/script_frames.h"
 #include "tools/device_commands.h"
+#include "tools/tool_usage.h"
 #include "tools/zek_tool.h"
 #include "ui/script_file_reader.h"
 
@@ -135,6 +136,14 @@ bool IsAutorun(const std::vector<std::string>& c) {
   return c.size() == 3 && c[1] == "autorun" && (c[2] == "on" || c[2] == "off");
 }
 
+// Why c is none of the forms above.
+std::string UsageProblem(const std::vector<std::string>& c) {
+  if (c[1] == "write") return ArityProblem(c, 2, {"FILE"});
+  if (c[1] != "autorun") return ArityProblem(c, 2, {});
+  if (c.size() == 3) return "script autorun: not on or off: " + c[2];
+  return ArityProblem(c, 2, {"on or off"});
+}
+
 }  // namespace
 
 int CheckScriptCommand(const DeviceOptions& options, std::ostream& err) {
@@ -144,7 +153,7 @@ int CheckScriptCommand(const DeviceOptions& options, std::ostream& err) {
     static_cast<void>(LoadCheckedScript(c[2], err, exit_code));
     return exit_code;
   }
-  return IsPlain(c) || IsAutorun(c) ? kToolOk : DeviceUsage(err);
+  return IsPlain(c) || IsAutorun(c) ? kToolOk : RefuseUsage(err, UsageProblem(c));
 }
 
 int RunScriptCommand(const ToolDeviceBackend& backend, const DeviceOptions& options,
@@ -152,7 +161,7 @@ int RunScriptCommand(const ToolDeviceBackend& backend, const DeviceOptions& opti
   const std::vector<std::string>& c = options.command;
   if (IsWrite(c)) return WriteScript(backend, options, c[2], out, err);
   const bool autorun = IsAutorun(c);
-  if (!IsPlain(c) && !autorun) return DeviceUsage(err);
+  if (!IsPlain(c) && !autorun) return RefuseUsage(err, UsageProblem(c));
 
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;

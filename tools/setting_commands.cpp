@@ -6,6 +6,7 @@
 
 #include "tools/device_commands.h"
 #include "tools/tool_engine.h"
+#include "tools/tool_usage.h"
 #include "tools/tool_view.h"
 #include "tools/zek_tool.h"
 #include "ui/settings_dialogs.h"
@@ -67,12 +68,22 @@ const SettingForm* FormOf(const std::vector<std::string>& c) {
   return nullptr;
 }
 
+// Why c names no setting form.
+std::string UsageProblem(const std::vector<std::string>& c) {
+  if (c.size() < 2) return "set: missing name, passkey, vidpid or steps";
+  if (c[1] == "name") return ArityProblem(c, 2, {"TEXT"});
+  if (c[1] == "passkey") return ArityProblem(c, 2, {"N"});
+  if (c[1] == "vidpid") return ArityProblem(c, 2, {"VID", "PID"});
+  if (c[1] == "steps") return ArityProblem(c, 2, {"MOUSE", "TOUCH"});
+  return "set " + c[1] + ": unknown setting (name, passkey, vidpid or steps)";
+}
+
 }  // namespace
 
 int CheckSettingCommand(const DeviceOptions& options, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
   const SettingForm* form = FormOf(c);
-  if (form == nullptr) return DeviceUsage(err);
+  if (form == nullptr) return RefuseUsage(err, UsageProblem(c));
   const std::vector<std::string> values(c.begin() + 2, c.end());
   if (const std::optional<ShownBox> refused = Refusal(THIDdeviceInfo{}, *form, values)) {
     err << "zek-tool: " << refused->caption << ": " << refused->text << '\n';
@@ -85,7 +96,7 @@ int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
                       std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
   const SettingForm* form = FormOf(c);
-  if (form == nullptr) return DeviceUsage(err);
+  if (form == nullptr) return RefuseUsage(err, UsageProblem(c));
 
   const std::vector<std::string> values(c.begin() + 2, c.end());
   DeviceSession session(backend, options, err);

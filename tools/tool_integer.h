@@ -1,6 +1,6 @@
-// The one integer syntax of zek-tool's arguments:
-//   [+|-] then decimal digits, or [+|-] 0x (0X) then hexadecimal digits
-// and nothing else: no blanks, no second sign, no empty digit run.
+// The integers of zek-tool's arguments are written as in a script: an optional
+// "+" or "-", then decimal digits, or hex digits after "$", "0x", "0X", "x" or
+// "X" (script/fields.h owns the rule); nothing else: no blanks, no second sign.
 #pragma once
 
 #include <cstdint>

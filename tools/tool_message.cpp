@@ -71,8 +71,15 @@ void PrintStatus(const THIDbuffer& data, std::ostream& out) {
   }
 }
 
-// The name keeps the control characters the device put inside it; printed as they
-// are, a line feed would start a line of the device's making.
+void PrintConfig(const THIDbuffer& data, std::ostream& out) {
+  const TConfigMessage config = DecodeConfig(data);
+  out << "config auto=" << Bit(config.autoScript) << " stepMouse=" << config.stepMouse
+      << " stepTouch=" << config.stepTouch << " vid=" << config.vid << " pid=" << config.pid
+      << " name=" << PrintableName(config.bleName) << '\n';
+}
+
+}  // namespace
+
 std::string PrintableName(std::string_view name) {
   std::string printable;
   printable.reserve(name.size());
@@ -90,15 +97,6 @@ std::string PrintableName(std::string_view name) {
   }
   return printable;
 }
-
-void PrintConfig(const THIDbuffer& data, std::ostream& out) {
-  const TConfigMessage config = DecodeConfig(data);
-  out << "config auto=" << Bit(config.autoScript) << " stepMouse=" << config.stepMouse
-      << " stepTouch=" << config.stepTouch << " vid=" << config.vid << " pid=" << config.pid
-      << " name=" << PrintableName(config.bleName) << '\n';
-}
-
-}  // namespace
 
 int RunMessage(std::string_view hex, std::ostream& out, std::ostream& err) {
   const std::optional<Bytes> bytes = ParseInputHex(hex, kReportDataSize, err);

@@ -11,6 +11,7 @@
 #include "common/bytes.h"
 #include "common/texts.h"
 #include "script/check.h"
+#include "script/keywords.h"
 #include "script/loader.h"
 #include "script/script_frames.h"
 #include "tools/zek_tool.h"
@@ -76,12 +77,26 @@ std::string NoteColumn(std::string note) {
   return note;
 }
 
+// The lines a device would store: every entry with an instruction before the end
+// marker, as "写入脚本完成 (N行)" counts them after a write.
+std::size_t StoredLines(const TScriptTable& table) {
+  std::size_t lines = 0;
+  for (const TScript& entry : table.ScriptLines()) {
+    if (entry.cmd == kScriptEndKeyword) break;
+    if (!entry.cmd.empty()) ++lines;
+  }
+  return lines;
+}
+
 }  // namespace
 
 int RunScriptCheck(const std::string& path, std::ostream& out, std::ostream& err) {
   const std::optional<TToolLoad> loaded = LoadFile(path, out, err);
   if (!loaded) return kToolBadInput;
-  return loaded->Passed() ? kToolOk : kToolRefused;
+  if (!loaded->Passed()) return kToolRefused;
+  const std::size_t lines = StoredLines(*loaded->table);
+  out << "ok " << lines << (lines == 1 ? " line" : " lines") << '\n';
+  return kToolOk;
 }
 
 int RunScriptTable(const std::string& path, std::ostream& out, std::ostream& err) {

@@ -1,25 +1,53 @@
 #include "tools/zek_tool.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "tools/device_commands.h"
+#include "tools/device_options.h"
 #include "tools/tool_message.h"
 #include "tools/tool_script.h"
+#include "tools/tool_usage.h"
 #include "zek/version.h"
 
 namespace zek {
 namespace {
 
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
+
 constexpr std::string_view kHelp =
-    R"(zek-tool: check a script or read a device's answer without the panel.
+    R"(zek-tool: drive ZEK devices, check a script or read a device's answer without the panel.
 
 Usage:
+  zek-tool [OPTION]... COMMAND [ARGUMENT]... [OPTION]...
+  Options may stand before or after the command; "--" ends them (an argument
+  after it is never an option). Numbers are written as in a script: decimal,
+  or hex after $, 0x or x ($E0, 0xE0, xE0 and 224 are the same), with an
+  optional sign.
+
+Exit status:
+  0  done
+  1  a device failed: refused, silent, unplugged, answered otherwise than
+     asked, a frame not written; a script that fails its check; a report
+     that "zek-tool message" drops or ignores; an "auth" answer refused
+  2  bad arguments or input: an unknown command or option, a missing or bad
+     value, an unreadable FILE, bad hex, a setting the dialog refuses, several
+     devices attached and no --serial
+  3  no device found, or none with the serial named
+  4  no permission to open the device (on Linux: the udev rule, see below)
+  With several devices: the largest of their codes.
+
+Commands without a device:
   zek-tool script check FILE
       Loads FILE as the panel does and prints every message box it would show,
       one per line as "CAPTION: TEXT", in file order. An argument that is not an
       integer prints "ZEK: '<field>' is not a valid integer value." and stops.
-      Exit 0 when every line passes, 1 otherwise.
+      Exit 0 with "ok N lines" (N: the lines a device would store) when every
+      line passes, 1 otherwise.
   zek-tool script table FILE
       Prints the rows the script list would show, tab-separated: command,
       argument 1, 2, 3, note (empty columns stay empty). Every row has exactly
@@ -55,13 +83,16 @@ Usage:
   zek-tool --version
       Prints "zek-tool VERSION", the version of the panel it belongs to.
 
-Input and output are UTF-8. Exit 2: bad arguments, bad hex, an unreadable FILE.
+Input and output are UTF-8 (zek-tool.exe writes to a console in Unicode
+whatever its code page, and UTF-8 to a file or pipe). They take no options.
 
-Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] COMMAND ...
-  They run the panel's own device engine: a device gets nothing but the
-  authentication request until its answer passes the check. The tool waits for
-  that answer (--timeout, default 3000 ms) and for every other answer (default
-  2000 ms); every wait ends.
+Device commands: zek-tool COMMAND ... [--serial S]... [--all] [--slot 0|1|2] [--timeout MS]
+  The devices are USB 1A86:2107. They run the panel's own device engine: a
+  device gets nothing but the authentication request until its answer passes
+  the check. The tool waits for that answer (--timeout, default 3000 ms) and
+  for every other answer (default 2000 ms); every wait ends. Arguments and
+  values (a setting, a script file) are checked before any device is looked
+  for: a refusal sends nothing.
   --serial S picks the device with serial number S (every one of them, as
   several targets below, when more than one carries S). Without it the only
   device attached is used; with several attached the tool lists them on
@@ -76,12 +107,13 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   starts with "SERIAL: " (the device's serial number), or with "SERIAL#N: "
   when another target has the same serial or the device has none ("#N: "), N
   being the device's place in the list "zek-tool devices" prints (1 for the
-  first). A device that is refused, silent, unplugged or not found gets its
-  own error line while the others do their part; the exit code is the worst
-  of the devices' (2 over 1 over 0), so one refused device makes it 1 even
-  when every other device succeeded. With one target the output is exactly
-  that of a single device. "devices" lists the devices named (all with --all)
-  in its own format.
+  first); once a device is admitted its Bluetooth name follows in
+  parentheses: "SERIAL (NAME): ". A device that is refused, silent, unplugged
+  or not found gets its own error line while the others do their part; the
+  exit code is the worst of the devices' (the largest), so one refused device
+  makes it 1 even when every other device succeeded. With one target the
+  output is exactly that of a single device. "devices" lists the devices
+  named (all with --all) in its own format.
 
   The panel may have the same device open while the tool runs, and a second
   zek-tool as well. Each program gets every message the device sends: the tool
@@ -96,13 +128,15 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
 
   zek-tool devices
       One line per matching device (--serial: only those named):
-        device SERIAL PATH admitted [slotK=connected|connecting|idle ...]
+        device SERIAL PATH admitted [slotK=connected|connecting|idle ...] name=NAME
         device SERIAL PATH refused     its authentication answer failed the check
         device SERIAL PATH silent      no authentication answer in time
         device SERIAL PATH denied      the node cannot be opened (see stderr)
         device SERIAL PATH unplugged   it went away while the tool waited
-      The slot states come from the device's first status answer. Exit 0, or 2
-      when a node could not be opened.
+      The slot states come from the device's first status answer, NAME (its
+      Bluetooth name, last on the line: it may hold blanks) from its
+      configuration. Exit 0; 4 when a node may not be opened, 1 when it cannot
+      be opened for another reason.
   zek-tool status | config
       The device's answer, in the formats of "zek-tool message" above.
   zek-tool script write FILE
@@ -119,8 +153,8 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       program's poll may be answered first, with the state from before), and
       fail only when none does within the answer time.
   zek-tool key USAGE...
-      Presses the keys (Keyboard-page usages 4 ... 231, decimal or 0x hex) in
-      order, then releases them in reverse order.
+      Presses the keys (Keyboard-page usages 4 ... 231: 4 is "a", $E0 the left
+      Ctrl) in order, then releases them in reverse order.
   zek-tool type TEXT
       Types TEXT on a US layout, each character a press and a release. Only
       printable ASCII (space ... ~); anything else is refused before anything
@@ -128,7 +162,7 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
   zek-tool click left|right|middle
   zek-tool move DX DY           relative, -32767 ... 32767 each, in steps of 127
   zek-tool wheel N              -32767 ... 32767, in steps of 127
-  zek-tool media USAGE          a Consumer-page usage, 1 ... 0xFFFF
+  zek-tool media USAGE          a Consumer-page usage, 1 ... $FFFF
       Each input command ends with every key and button released, then checks
       with a status round trip that the device took it, and prints
       "ok COMMAND ARGUMENTS" (the command as given).
@@ -143,24 +177,59 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       device the all-released reports (keyboard, mouse, media keys), within
       kReleaseLimit (1000 ms), then lets the process end.
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
-      The settings dialogs' own checks and texts. Accepted: prints the dialog's
-      confirmation "设置: TEXT" (exit 0); the value the device already has:
-      "ok set NAME unchanged" (exit 0); refused: "zek-tool: device SERIAL:
-      设置: TEXT" on stderr, nothing sent (exit 2).
+      The settings dialogs' own checks and texts (their values are decimal,
+      as the dialogs read them). Refused: "zek-tool: 设置: TEXT" on stderr
+      before any device is looked for, nothing sent (exit 2). Accepted: prints
+      the dialog's confirmation "设置: TEXT" (exit 0); the value the device
+      already has: "ok set NAME unchanged" (exit 0).
   zek-tool reset
       Restarts the device: "ok reset".
 
   Errors go to stderr as "zek-tool: device SERIAL: CAUSE" (or "zek-tool: CAUSE"
-  before a device is chosen). Exit 0: done. Exit 1: the device was refused, did
-  not answer in time, answered otherwise than asked, was unplugged or a frame
-  could not be written. Exit 2: bad arguments or input, no device, several
-  devices without --serial, no permission to open the device's node (on Linux:
-  install packaging/linux/70-zek.rules, see the README).
+  before a device is chosen); a refused command line says what was wrong
+  ("zek-tool: missing value for --serial; see zek-tool --help"). With no
+  device attached the tool says what it looked for and what to check. On
+  Linux a device's node may be opened by the user at the seat and by the
+  group plugdev once the udev rule is installed (packaging/linux/70-zek.rules,
+  installed by the .deb as /lib/udev/rules.d/70-zek.rules; see the README);
+  without it the device is "denied" and the tool exits 4.
 )";
 
-int Usage(std::ostream& err) {
-  err << "zek-tool: bad arguments; see zek-tool --help\n";
-  return kToolBadInput;
+// The commands that need no device: their words before the arguments, and the
+// arguments they take.
+struct OfflineCommand {
+  std::size_t nameWords;
+  std::initializer_list<std::string_view> params;
+  int (*run)(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+};
+
+const OfflineCommand* OfflineCommandOf(const std::vector<std::string>& words) {
+  static const OfflineCommand kCheck{2, {"FILE"}, [](const auto& w, auto& out, auto& err) {
+                                       return RunScriptCheck(w[2], out, err);
+                                     }};
+  static const OfflineCommand kTable{2, {"FILE"}, [](const auto& w, auto& out, auto& err) {
+                                       return RunScriptTable(w[2], out, err);
+                                     }};
+  static const OfflineCommand kEncode{2, {"FILE"}, [](const auto& w, auto& out, auto& err) {
+                                        return RunScriptEncode(w[2], out, err);
+                                      }};
+  static const OfflineCommand kMessage{
+      1, {"HEX"}, [](const auto& w, auto& out, auto& err) { return RunMessage(w[1], out, err); }};
+  static const OfflineCommand kAuth{1, {"PAYLOAD_HEX"}, [](const auto& w, auto& out, auto& err) {
+                                      return RunAuth(w[1], out, err);
+                                    }};
+  if (words.empty()) return nullptr;
+  if (words[0] == "message") return &kMessage;
+  if (words[0] == "auth") return &kAuth;
+  if (words[0] != "script" || words.size() < 2) return nullptr;
+  if (words[1] == "check") return &kCheck;
+  if (words[1] == "table") return &kTable;
+  if (words[1] == "encode") return &kEncode;
+  return nullptr;
+}
+
+bool AsksForHelp(const CommandLine& line) {
+  return std::find(line.given.begin(), line.given.end(), kHelpOption) != line.given.end();
 }
 
 }  // namespace
@@ -171,23 +240,32 @@ int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostrea
 
 int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                const ToolDeviceBackend& backend) {
-  if (args.size() == 1 && args[0] == "--help") {
-    out << kHelp;
-    return kToolOk;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
+  if (args.size() == 1 && args[0] == kVersionOption) {
     out << "zek-tool " << kVersion << "\n";
     return kToolOk;
   }
-  if (args.size() == 3 && args[0] == "script") {
-    if (args[1] == "check") return RunScriptCheck(args[2], out, err);
-    if (args[1] == "table") return RunScriptTable(args[2], out, err);
-    if (args[1] == "encode") return RunScriptEncode(args[2], out, err);
+  const CommandLine line = SplitCommandLine(args);
+  if (AsksForHelp(line)) {
+    out << kHelp;
+    return kToolOk;
   }
-  if (args.size() == 2 && args[0] == "message") return RunMessage(args[1], out, err);
-  if (args.size() == 2 && args[0] == "auth") return RunAuth(args[1], out, err);
-  if (IsDeviceCommand(args)) return RunDeviceCommand(args, backend, out, err);
-  return Usage(err);
+  const std::vector<std::string>& words = line.options.command;
+  if (const OfflineCommand* offline = OfflineCommandOf(words)) {
+    if (!line.given.empty()) {
+      return RefuseUsage(err, line.given.front() + ": unknown option for " + CommandName(words));
+    }
+    const std::string problem = ArityProblem(words, offline->nameWords, offline->params);
+    if (!problem.empty()) return RefuseUsage(err, problem);
+    return offline->run(words, out, err);
+  }
+  if (!line.error.empty()) return RefuseUsage(err, line.error);
+  if (words.empty()) return RefuseUsage(err, "no command");
+  if (words[0] == "script" && words.size() == 1) {
+    return RefuseUsage(
+        err, "script: missing check, table, encode, write, run, stop, restore or autorun");
+  }
+  if (!IsDeviceCommand(words)) return RefuseUsage(err, CommandName(words) + ": unknown command");
+  return RunDeviceCommand(line.options, backend, out, err);
 }
 
 }  // namespace zek

@@ -9,9 +9,13 @@
 
 namespace zek {
 
+// The exit codes, for batch files to act on; the larger, the earlier it went wrong.
+// Over several devices the run exits with the largest of theirs.
 inline constexpr int kToolOk = 0;
-inline constexpr int kToolRefused = 1;   // a faulty script, a dropped report, a refused device
-inline constexpr int kToolBadInput = 2;  // unusable arguments, an unreadable file
+inline constexpr int kToolRefused = 1;       // a faulty script, a dropped report, a refused device
+inline constexpr int kToolBadInput = 2;      // unusable arguments, an unreadable file
+inline constexpr int kToolNoDevice = 3;      // no device attached, or none with the serial named
+inline constexpr int kToolNoPermission = 4;  // the device's node may not be opened
 
 // args: the arguments after the program name, UTF-8. Writes UTF-8, one item per line.
 // Device commands reach devices through backend.

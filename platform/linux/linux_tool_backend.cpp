@@ -17,7 +17,7 @@ ToolDeviceBackend LinuxToolBackend(HidapiCalls hidapi, UdevCalls udev, NodeOpenP
     return std::make_shared<HidrawMonitor>(udev, std::move(changed));
   };
   backend.checkAccess = [probe, inspect](const std::string& path) {
-    return NodeAccessProblem(path, probe, inspect);
+    return CheckNodeAccess(path, probe, inspect);
   };
   return backend;
 }

@@ -77,17 +77,24 @@ PermissionFacts SystemPermissionInspect(const char* node) {
   return facts;
 }
 
-std::optional<std::string> NodeAccessProblem(const std::string& path, NodeOpenProbe probe,
+std::optional<AccessProblem> CheckNodeAccess(const std::string& path, NodeOpenProbe probe,
                                              PermissionInspect inspect) {
   const int error = probe(path.c_str());
   if (error == 0) return std::nullopt;
-  std::string cause = "cannot open " + path + ": ";
-  if (error == EACCES || error == EPERM) {
-    cause += "permission denied; " + PermissionReason(inspect(path.c_str()));
+  AccessProblem problem{"cannot open " + path + ": ", error == EACCES || error == EPERM};
+  if (problem.permission) {
+    problem.cause += "permission denied; " + PermissionReason(inspect(path.c_str()));
   } else {
-    cause += std::strerror(error);
+    problem.cause += std::strerror(error);
   }
-  return cause;
+  return problem;
+}
+
+std::optional<std::string> NodeAccessProblem(const std::string& path, NodeOpenProbe probe,
+                                             PermissionInspect inspect) {
+  const std::optional<AccessProblem> problem = CheckNodeAccess(path, probe, inspect);
+  if (!problem) return std::nullopt;
+  return problem->cause;
 }
 
 }  // namespace zek::lnx

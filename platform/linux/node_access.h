@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/device_backend.h"
+
 namespace zek::lnx {
 
 // Where the udev rule is installed: by the package (and cmake --install), and by
@@ -33,6 +35,11 @@ PermissionFacts SystemPermissionInspect(const char* node);
 // installed, the device was plugged in before it was, or this login is neither
 // the active local session (what uaccess serves) nor in the rule's group.
 std::optional<std::string> NodeAccessProblem(const std::string& path,
+                                             NodeOpenProbe probe = SystemNodeOpenProbe,
+                                             PermissionInspect inspect = SystemPermissionInspect);
+// The same, marked as a permission problem when the open failed with EACCES or
+// EPERM: zek-tool's exit code for it differs from that of a failing device.
+std::optional<AccessProblem> CheckNodeAccess(const std::string& path,
                                              NodeOpenProbe probe = SystemNodeOpenProbe,
                                              PermissionInspect inspect = SystemPermissionInspect);
 
