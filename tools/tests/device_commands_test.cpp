@@ -25,11 +25,11 @@ using tooltest::ToolRun;
 
 // --- Choosing the device
 
-TEST_F(DeviceCommandsTest, NoDeviceIsAUsageError) {
+TEST_F(DeviceCommandsTest, NoDeviceSaysWhatWasLookedForAndWhatToCheck) {
   const ToolRun run = Run({"status"});
-  EXPECT_EQ(run.exit, 2);
+  EXPECT_EQ(run.exit, 3);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zek-tool: no device found\n");
+  EXPECT_EQ(run.err, tooltest::kNoDeviceLines);
 }
 
 TEST_F(DeviceCommandsTest, SeveralDevicesWithoutSerialAreListedAndNothingIsSent) {
@@ -63,22 +63,22 @@ TEST_F(DeviceCommandsTest, SerialChoosesOneOfSeveralAndOnlyItIsTalkedTo) {
   EXPECT_TRUE(first->ReceivedFrames().empty());
 }
 
-TEST_F(DeviceCommandsTest, UnknownSerialIsAUsageError) {
+TEST_F(DeviceCommandsTest, UnknownSerialIsNoDevice) {
   Plug(1);
   const ToolRun run = Run({"--serial", "NOPE", "status"});
-  EXPECT_EQ(run.exit, 2);
+  EXPECT_EQ(run.exit, 3);
   EXPECT_EQ(run.err, "zek-tool: no device with serial NOPE\n");
 }
 
 TEST_F(DeviceCommandsTest, ANodeThatCannotBeOpenedNamesTheRuleFile) {
   Plug(1);
   ToolDeviceBackend backend = tooltest::SimToolBackend();
-  backend.checkAccess = [](const std::string&) -> std::optional<std::string> {
-    return "no permission; install packaging/linux/70-zek.rules";
+  backend.checkAccess = [](const std::string&) -> std::optional<AccessProblem> {
+    return AccessProblem{"no permission; install packaging/linux/70-zek.rules", true};
   };
   std::ostringstream out, err;
   const std::vector<std::string> args = {"status"};
-  EXPECT_EQ(RunZekTool(args, out, err, backend), 2);
+  EXPECT_EQ(RunZekTool(args, out, err, backend), 4);
   EXPECT_EQ(err.str(),
             "zek-tool: device ZEKSIM0001: no permission; install packaging/linux/70-zek.rules\n");
 }
@@ -113,7 +113,7 @@ TEST_F(DeviceCommandsTest, DevicesListsEveryDeviceWithItsAdmissionAndSlots) {
   const ToolRun run = RunShort({"devices"});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, "device ZEKSIM0001 " + good->Identity().path +
-                         " admitted slot0=connected slot1=connecting slot2=idle\n"
+                         " admitted slot0=connected slot1=connecting slot2=idle name=ZEK-SIM\n"
                          "device ZEKSIM0002 " +
                          counterfeit->Identity().path +
                          " refused\n"
@@ -289,8 +289,8 @@ TEST_P(SettingsTest, PrintsWhatTheDialogWouldShow) {
   }
 }
 
-const std::string kRefusedPrefix =
-    Joined({"zek-tool: device ZEKSIM0001: ", texts::kCaptionSettings, ": "});
+// Refused before any device is looked for: no serial in the line.
+const std::string kRefusedPrefix = Joined({"zek-tool: ", texts::kCaptionSettings, ": "});
 const std::string kConfirmedPrefix = Joined({texts::kCaptionSettings, ": "});
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,7 +43,7 @@ TEST_F(DeviceCommandsTest, AllRunsOnEveryDeviceWithAnErrorLineForEachThatFails) 
   auto silent = Plug(3, {.silent = true});
   const ToolRun run = RunShort({"--all", "status"});
   EXPECT_EQ(run.exit, 1) << "the worst of 0, 1 and 1";
-  EXPECT_EQ(run.out, Prefixed("ZEKSIM0001", kStatusLines));
+  EXPECT_EQ(run.out, Prefixed("ZEKSIM0001 (ZEK-SIM)", kStatusLines));
   EXPECT_EQ(run.err,
             "ZEKSIM0002: zek-tool: device ZEKSIM0002: refused: its authentication answer failed "
             "the check\n"
@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WorstCase{"OkAndMissing",
                   {"--serial", "ZEKSIM0001", "--serial", "NOPE", "config"},
-                  2,
+                  3,
                   "NOPE: zek-tool: no device with serial NOPE\n"},
         WorstCase{"RefusedAndMissing",
                   {"--serial", "ZEKSIM0002", "--serial", "NOPE", "reset"},
-                  2,
+                  3,
                   "ZEKSIM0002: zek-tool: device ZEKSIM0002: refused: its authentication answer "
                   "failed the check\n"
                   "NOPE: zek-tool: no device with serial NOPE\n"},
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorstCase{"BadInput",
                   {"--serial", "ZEKSIM0001", "--serial", "ZEKSIM0002", "wheel", "--5"},
                   2,
-                  "zek-tool: bad arguments; see zek-tool --help\n"},
+                  "zek-tool: --5: unknown option for wheel; see zek-tool --help\n"},
         WorstCase{"BadSetting",
                   {"--all", "set", "passkey", "abc"},
                   2,
@@ -135,9 +135,10 @@ TEST_F(DeviceCommandsTest, DevicesListsTheSerialsNamed) {
   const ToolRun run = RunShort({"--serial", "ZEKSIM0003", "--serial", "ZEKSIM0001", "devices"});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, "device ZEKSIM0001 " + first->Identity().path +
-                         " admitted slot0=idle slot1=idle slot2=idle\n"
+                         " admitted slot0=idle slot1=idle slot2=idle name=ZEK-SIM\n"
                          "device ZEKSIM0003 " +
-                         third->Identity().path + " admitted slot0=idle slot1=idle slot2=idle\n");
+                         third->Identity().path +
+                         " admitted slot0=idle slot1=idle slot2=idle name=ZEK-SIM\n");
 }
 
 TEST_F(DeviceCommandsTest, AScriptGoesToEveryDeviceInParallel) {
@@ -170,8 +171,8 @@ TEST_F(DeviceCommandsTest, AScriptGoesToEveryDeviceInParallel) {
   written += texts::kScriptWrittenPrefix;
   written += "3";
   written += texts::kScriptWrittenSuffix;
-  EXPECT_EQ(run.out, "ZEKSIM0001: " + written + "\nZEKSIM0002: " + written +
-                         "\nZEKSIM0003: " + written + "\n");
+  EXPECT_EQ(run.out, "ZEKSIM0001 (ZEK-SIM): " + written + "\nZEKSIM0002 (ZEK-SIM): " + written +
+                         "\nZEKSIM0003 (ZEK-SIM): " + written + "\n");
   for (const auto& device : devices) {
     EXPECT_FALSE(device->HasDefaultScript());
     EXPECT_EQ(device->StoredScript().size(), 4u);
@@ -188,8 +189,9 @@ TEST_F(DeviceCommandsTest, ADeviceUnpluggedDuringAGroupWriteGetsItsOwnErrorLine)
   written += texts::kScriptWrittenPrefix;
   written += "3";
   written += texts::kScriptWrittenSuffix;
-  EXPECT_EQ(run.out, "ZEKSIM0001: " + written + "\nZEKSIM0003: " + written + "\n");
-  EXPECT_EQ(run.err, "ZEKSIM0002: zek-tool: device ZEKSIM0002: was unplugged\n");
+  EXPECT_EQ(run.out,
+            "ZEKSIM0001 (ZEK-SIM): " + written + "\nZEKSIM0003 (ZEK-SIM): " + written + "\n");
+  EXPECT_EQ(run.err, "ZEKSIM0002 (ZEK-SIM): zek-tool: device ZEKSIM0002: was unplugged\n");
   EXPECT_EQ(first->StoredScript().size(), 4u);
   EXPECT_EQ(third->StoredScript().size(), 4u);
 }
@@ -237,22 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RepeatCase{"All",
                                {"--all"},
                                {true, true, true, true, true},
-                               "ZEKSIM0001#1: ok script run\n"
-                               "ZEKSIM0001#2: ok script run\n"
-                               "#3: ok script run\n"
-                               "#4: ok script run\n"
-                               "ZEKSIM0005: ok script run\n"},
+                               "ZEKSIM0001#1 (ZEK-SIM): ok script run\n"
+                               "ZEKSIM0001#2 (ZEK-SIM): ok script run\n"
+                               "#3 (ZEK-SIM): ok script run\n"
+                               "#4 (ZEK-SIM): ok script run\n"
+                               "ZEKSIM0005 (ZEK-SIM): ok script run\n"},
                     RepeatCase{"SerialsNamed",
                                {"--serial", "ZEKSIM0005", "--serial", "ZEKSIM0001"},
                                {true, true, false, false, true},
-                               "ZEKSIM0005: ok script run\n"
-                               "ZEKSIM0001#1: ok script run\n"
-                               "ZEKSIM0001#2: ok script run\n"},
+                               "ZEKSIM0005 (ZEK-SIM): ok script run\n"
+                               "ZEKSIM0001#1 (ZEK-SIM): ok script run\n"
+                               "ZEKSIM0001#2 (ZEK-SIM): ok script run\n"},
                     RepeatCase{"OneSerialOfTwoDevices",
                                {"--serial", "ZEKSIM0001"},
                                {true, true, false, false, false},
-                               "ZEKSIM0001#1: ok script run\n"
-                               "ZEKSIM0001#2: ok script run\n"}),
+                               "ZEKSIM0001#1 (ZEK-SIM): ok script run\n"
+                               "ZEKSIM0001#2 (ZEK-SIM): ok script run\n"}),
     [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
 // The targets of one run each have an engine; one that ends waits for its own

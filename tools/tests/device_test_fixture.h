@@ -33,6 +33,19 @@ struct ToolRun {
   std::string err;
 };
 
+// What every command prints when no device is attached: what was looked for and
+// what to check (the udev rule on Linux only).
+inline const std::string kNoDeviceLines =
+    "zek-tool: no device found (looked for USB 1A86:2107)\n"
+    "zek-tool: check that the device is plugged in (directly or through a powered hub) and "
+    "that its cable carries data, not only power\n"
+#ifdef __linux__
+    "zek-tool: on Linux, check that the udev rule /lib/udev/rules.d/70-zek.rules (or "
+    "/etc/udev/rules.d/70-zek.rules) is installed; a device this login may not open is listed "
+    "by \"zek-tool devices\" as denied, with the reason on stderr\n"
+#endif
+    ;
+
 // Bounds every test's waits well below the defaults; nothing here is timed.
 inline const std::vector<std::string> kShortWait = {"--timeout", "500"};
 

@@ -1,4 +1,5 @@
-// The tool's one integer syntax: a sign, then decimal or 0x digits, nothing else.
+// The tool's integers as scripts write them: a sign, then decimal digits or hex
+// digits after $, 0x or x; nothing else.
 #include "tools/tool_integer.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"-0x10", kMin, kMax, -16}, IntegerCase{"+0x10", kMin, kMax, 16},
         IntegerCase{"007", kMin, kMax, 7}, IntegerCase{"2147483647", kMin, kMax, kMax},
         IntegerCase{"-2147483648", kMin, kMax, kMin},
+        // The script language's hex prefixes.
+        IntegerCase{"$E0", kMin, kMax, 0xE0}, IntegerCase{"xE0", kMin, kMax, 0xE0},
+        IntegerCase{"XE0", kMin, kMax, 0xE0}, IntegerCase{"-$10", kMin, kMax, -16},
+        IntegerCase{"$", kMin, kMax, std::nullopt}, IntegerCase{"$-1", kMin, kMax, std::nullopt},
+        IntegerCase{"0x$1", kMin, kMax, std::nullopt},
         // A second sign, wherever it stands.
         IntegerCase{"--5", kMin, kMax, std::nullopt}, IntegerCase{"+-5", kMin, kMax, std::nullopt},
         IntegerCase{"-+5", kMin, kMax, std::nullopt}, IntegerCase{"0x-5", kMin, kMax, std::nullopt},
@@ -49,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"5 ", kMin, kMax, std::nullopt}, IntegerCase{" 5", kMin, kMax, std::nullopt},
         IntegerCase{"5x", kMin, kMax, std::nullopt}, IntegerCase{"1e3", kMin, kMax, std::nullopt},
         IntegerCase{"0x1g", kMin, kMax, std::nullopt}, IntegerCase{"12a", kMin, kMax, std::nullopt},
-        IntegerCase{"0b1", kMin, kMax, std::nullopt}, IntegerCase{"x10", kMin, kMax, std::nullopt},
+        IntegerCase{"0b1", kMin, kMax, std::nullopt}, IntegerCase{"x10", kMin, kMax, 16},
         IntegerCase{std::string("1\0", 2), kMin, kMax, std::nullopt},
         // Overflow and range.
         IntegerCase{"2147483648", kMin, kMax, std::nullopt},

@@ -72,7 +72,7 @@ const std::string kStoppedMessages =
 INSTANTIATE_TEST_SUITE_P(
     Script, ZekToolTest,
     testing::Values(
-        ToolCase{"CheckGood", {"script", "check", Fixture("good.txt")}, 0, "", ""},
+        ToolCase{"CheckGood", {"script", "check", Fixture("good.txt")}, 0, "ok 3 lines\n", ""},
         ToolCase{"CheckFaulty", {"script", "check", Fixture("faulty.txt")}, 1, kFaultyMessages, ""},
         ToolCase{
             "CheckStopped", {"script", "check", Fixture("stopped.txt")}, 1, kStoppedMessages, ""},
@@ -193,17 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Usage, ZekToolTest,
     testing::Values(
-        ToolCase{"NoArguments", {}, 2, "", "zek-tool: bad arguments; see zek-tool --help\n"},
+        ToolCase{"NoArguments", {}, 2, "", "zek-tool: no command; see zek-tool --help\n"},
         ToolCase{"UnknownSubcommand",
                  {"script", "run", "x.txt"},
                  2,
                  "",
-                 "zek-tool: bad arguments; see zek-tool --help\n"},
+                 "zek-tool: script run: unexpected argument: x.txt; see zek-tool --help\n"},
         ToolCase{"MissingFile",
                  {"script", "check"},
                  2,
                  "",
-                 "zek-tool: bad arguments; see zek-tool --help\n"},
+                 "zek-tool: script check: missing FILE; see zek-tool --help\n"},
         ToolCase{"AuthTooLong",
                  {"auth", std::string(116, '0')},
                  2,

@@ -70,7 +70,7 @@ TEST_F(LinuxToolTest, DevicesStatusAndTypeRunOverHidraw) {
   const ToolRun devices = Run({"devices"});
   EXPECT_EQ(devices.exit, 0) << devices.err;
   EXPECT_EQ(devices.out, "device ZEKSIM0001 " + test::HidrawPathOf(*device) +
-                             " admitted slot0=idle slot1=idle slot2=connected\n");
+                             " admitted slot0=idle slot1=idle slot2=connected name=ZEK-SIM\n");
 
   const ToolRun status = Run({"status"});
   EXPECT_EQ(status.exit, 0) << status.err;
@@ -102,7 +102,7 @@ TEST_F(LinuxToolTest, ScriptWriteOverHidraw) {
 TEST_F(LinuxToolTest, ANodeWithoutPermissionIsAnErrorNamingTheRuleFile) {
   auto device = Plug(1);
   const ToolRun run = Run({"status"}, NodeDenied);
-  EXPECT_EQ(run.exit, 2);
+  EXPECT_EQ(run.exit, 4);
   EXPECT_EQ(run.err, "zek-tool: device ZEKSIM0001: cannot open " + test::HidrawPathOf(*device) +
                          ": permission denied; the udev rule /lib/udev/rules.d/70-zek.rules "
                          "admits the active local session (not SSH, cron or another VT) and "
@@ -111,7 +111,7 @@ TEST_F(LinuxToolTest, ANodeWithoutPermissionIsAnErrorNamingTheRuleFile) {
   EXPECT_TRUE(device->ReceivedFrames().empty());
 
   const ToolRun devices = Run({"devices"}, NodeDenied);
-  EXPECT_EQ(devices.exit, 2);
+  EXPECT_EQ(devices.exit, 4);
   EXPECT_EQ(devices.out, "device ZEKSIM0001 " + test::HidrawPathOf(*device) + " denied\n");
 }
 
