@@ -1,6 +1,7 @@
 // zek-tool's entry point: the arguments as UTF-8, then RunZekTool with the
 // platform's devices (the panel's hid.dll binding on Windows, hidapi on Linux).
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,18 @@
 #include "platform/windows/io/load_hid_api.h"
 #include "platform/windows/io/win_hid_port.h"
 #include "tools/console_control.h"
+#include "tools/console_stream.h"
 #else
 #include "platform/linux/linux_tool_backend.h"
 #endif
 
 #ifdef _WIN32
 
-// Wide arguments, so that file names outside the ANSI code page survive; the console
-// is switched to UTF-8 so that the Chinese texts print as they are.
+// Wide arguments, so that file names outside the ANSI code page survive. Output
+// goes to a console as UTF-16 and elsewhere as UTF-8; the console's code page is
+// left as it is, since the batch file that called the tool reads its later lines
+// in it.
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::wstring wide(argv[i]);
@@ -34,7 +37,14 @@ int wmain(int argc, wchar_t** argv) {
   zek::ToolDeviceBackend backend;
   backend.enumerate = zek::HidApiEnumerator(libraries.Api());
   backend.makePort = zek::win::WinHidPortFactory(libraries.Api());
-  return zek::RunZekTool(args, std::cout, std::cerr, backend);
+  zek::ConsoleStreamBuf out_buffer(zek::StdHandleSink(STD_OUTPUT_HANDLE));
+  zek::ConsoleStreamBuf err_buffer(zek::StdHandleSink(STD_ERROR_HANDLE));
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  err.setf(std::ios::unitbuf);  // as std::cerr: nothing waits in a buffer
+  const int exit_code = zek::RunZekTool(args, out, err, backend);
+  out.flush();
+  return exit_code;
 }
 #else
 int main(int argc, char** argv) {
