@@ -16,40 +16,40 @@ install(TARGETS zek-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT t
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/70-zek.rules
         DESTINATION ${zek_udev_rules_dir} COMPONENT tool)
 
-# The man page is zek-tool's own --help, through help2man, compressed as Debian
-# wants (gzip -n: no name or time inside, so it is the same from the same tool).
-# Not in sanitizer builds: nobody installs or packs those, and their tool's
-# exit (leak check) must not decide whether the build passes.
-find_program(ZEK_HELP2MAN help2man DOC "help2man (Debian help2man)")
+# The man page is written for operators (packaging/linux/zek-tool.1.in: the
+# device commands first, examples, exit status, files), compressed as Debian
+# wants (gzip -n: no name or time inside, so it is the same from the same source).
+# Not in sanitizer builds: nobody installs or packs those.
 find_program(ZEK_GZIP gzip)
-if(ZEK_SANITIZE)
-  message(STATUS "Sanitizer build: no man page and no .deb check for zek-tool")
-elseif(ZEK_HELP2MAN AND ZEK_GZIP)
-  set(man ${CMAKE_CURRENT_BINARY_DIR}/man/zek-tool.1)
-  add_custom_command(
-    OUTPUT ${man}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${ZEK_HELP2MAN} --no-info --no-discard-stderr --section=1
-            --version-string=${PROJECT_VERSION}
-            "--name=drive ZEK panel devices from the command line"
-            --output=${man} $<TARGET_FILE:zek-tool>
-    COMMAND ${ZEK_GZIP} -9nf ${man}
-    DEPENDS zek-tool
-    COMMENT "zek-tool's man page from its --help"
-    VERBATIM)
-  add_custom_target(zek_tool_man ALL DEPENDS ${man}.gz)
-  install(FILES ${man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
-else()
-  message(STATUS "help2man or gzip not found: no man page for zek-tool")
-endif()
-
-# What Debian wants of every package: a copyright file and a compressed changelog.
-set(ZEK_DEB_VERSION ${PROJECT_VERSION}${ZEK_RELEASE_SUFFIX})
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
   set(epoch 315532800)
 endif()
+execute_process(COMMAND date -u +%Y-%m-%d -d @${epoch} OUTPUT_VARIABLE ZEK_MAN_DATE
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The page with its version and date, then a copy that gzip replaces by man/zek-tool.1.gz.
+set(man_source ${CMAKE_CURRENT_BINARY_DIR}/man-source/zek-tool.1)
+set(man ${CMAKE_CURRENT_BINARY_DIR}/man/zek-tool.1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/zek-tool.1.in ${man_source} @ONLY)
+if(ZEK_SANITIZE)
+  message(STATUS "Sanitizer build: no man page and no .deb check for zek-tool")
+elseif(ZEK_GZIP)
+  add_custom_command(
+    OUTPUT ${man}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${man_source} ${man}
+    COMMAND ${ZEK_GZIP} -9nf ${man}
+    DEPENDS ${man_source}
+    COMMENT "zek-tool's man page"
+    VERBATIM)
+  add_custom_target(zek_tool_man ALL DEPENDS ${man}.gz)
+  install(FILES ${man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+else()
+  message(STATUS "gzip not found: no man page for zek-tool")
+endif()
+
+# What Debian wants of every package: a copyright file and a compressed changelog.
+set(ZEK_DEB_VERSION ${PROJECT_VERSION}${ZEK_RELEASE_SUFFIX})
 execute_process(COMMAND date -u +%Y -d @${epoch} OUTPUT_VARIABLE year
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(ZEK_DEB_COPYRIGHT "${year} ZEK panel project")
@@ -122,6 +122,10 @@ if(TARGET zek_tool_man)
 endif()
 
 if(ZEK_BUILD_TESTS AND NOT ZEK_SANITIZE)
+  add_test(NAME zek_tool_man_page
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/man_page_test ${man_source}
+                   $<TARGET_FILE:zek-tool>)
+  set_tests_properties(zek_tool_man_page PROPERTIES LABELS unit)
   add_test(NAME deb_package_contents
            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/deb_package_test ${CMAKE_BINARY_DIR}
                    ${ZEK_DEB_VERSION})

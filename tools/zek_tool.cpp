@@ -27,7 +27,7 @@ Usage:
   Options may stand before or after the command; "--" ends them (an argument
   after it is never an option). Numbers are written as in a script: decimal,
   or hex after $, 0x or x ($E0, 0xE0, xE0 and 224 are the same), with an
-  optional sign.
+  optional sign (a Linux shell wants $ quoted: '$E0').
 
 Exit status:
   0  done
