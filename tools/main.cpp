@@ -13,6 +13,7 @@
 #include "common/utf.h"
 #include "platform/windows/io/load_hid_api.h"
 #include "platform/windows/io/win_hid_port.h"
+#include "platform/windows/io/win_node_access.h"
 #include "tools/console_control.h"
 #include "tools/console_stream.h"
 #else
@@ -37,6 +38,9 @@ int wmain(int argc, wchar_t** argv) {
   zek::ToolDeviceBackend backend;
   backend.enumerate = zek::HidApiEnumerator(libraries.Api());
   backend.makePort = zek::win::WinHidPortFactory(libraries.Api());
+  backend.checkAccess = [](const std::string& path) {
+    return zek::win::HidPathAccessProblem(path);
+  };
   zek::ConsoleStreamBuf out_buffer(zek::StdHandleSink(STD_OUTPUT_HANDLE));
   zek::ConsoleStreamBuf err_buffer(zek::StdHandleSink(STD_ERROR_HANDLE));
   std::ostream out(&out_buffer);
