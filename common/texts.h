@@ -176,6 +176,14 @@ inline constexpr std::string_view kGroupCheckAllShortcut =
 inline constexpr std::string_view kGroupUncheckAll = "全不选";
 inline constexpr std::string_view kGroupInvert = "反选";
 
+// The window's system menu: the version box and the operator guide (F1 too). The
+// box shows the caption, then the prefix and the version; the guide that cannot be
+// opened is named after the text.
+inline constexpr std::string_view kSystemMenuAbout = "关于";
+inline constexpr std::string_view kSystemMenuHelp = "帮助 (F1)";
+inline constexpr std::string_view kAboutVersionPrefix = "版本 ";
+inline constexpr std::string_view kGuideNotOpened = "无法打开操作指南：\n";
+
 // The hint while direct control is on and the foreground window belongs to a
 // program running as administrator: the system keeps its input from the hooks.
 inline constexpr std::string_view kElevatedForeground =
