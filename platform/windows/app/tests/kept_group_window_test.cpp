@@ -130,6 +130,15 @@ TEST_F(KeptGroupWindowTest, TheTreesMenuChecksAllNoneOrTheOthers) {
     ASSERT_TRUE(PumpUntil([&] { return Boxes() == step.boxes; }));
   }
   EXPECT_EQ(Kept(), GroupSerials{});
+
+  // The keyboard's menu key (or Shift+F10): the same menu, below the selected node.
+  auto answer = AnswerInTurn(ui_thread_, {{L"#32768", [](SeenWindow& menu) {
+                                             PressMenuKeys(menu.hwnd, {VK_DOWN, VK_RETURN});
+                                           }}});
+  PostMessageW(Tree(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree()), -1);
+  Pump();
+  ASSERT_EQ(answer.get().size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes() == std::vector<UINT>{1, 1}; }));
 }
 
 TEST_F(KeptGroupWindowTest, CtrlAInTheTreeChecksEveryDevice) {
