@@ -1,7 +1,7 @@
 // Group control: the devices the operator checked in the tree, kept by serial number
-// for as long as the panel runs. The selected device leads and gets what it always
-// got; every other checked device that can be reached gets the same, to the lead's
-// slot choice. Nothing checked: nothing changes anywhere.
+// (across restarts too: GroupMemory writes Serials() after each change). The selected device leads
+// and gets what it always got; every other checked device that can be reached gets the same, to the
+// lead's slot choice. Nothing checked: nothing changes anywhere.
 //
 // A device that cannot be reached (refused, or not yet answered) cannot be checked.
 // A checked device pulled out leaves the sends at once; plugged in again and
