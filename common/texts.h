@@ -164,6 +164,26 @@ inline constexpr std::string_view kGroupColon = "：";
 inline constexpr std::string_view kGroupUnanswered = "未应答：";
 inline constexpr std::string_view kGroupRefused = "发送失败：";
 
+// The status bar when the group kept from the last run could not be restored (its
+// file unreadable or damaged), or a change of the group could not be kept.
+inline constexpr std::string_view kGroupFileIgnored =
+    "上次的群控设备记录无法读取，已忽略；勾选变化后将重新保存";
+inline constexpr std::string_view kGroupFileNotSaved = "群控设备记录保存失败，下次启动将无法恢复";
+// The tree's menu of group commands (Ctrl+A checks every device too).
+inline constexpr std::string_view kGroupCheckAll = "全选";
+inline constexpr std::string_view kGroupCheckAllShortcut =
+    "\tCtrl+A";  // after a tab: right-aligned
+inline constexpr std::string_view kGroupUncheckAll = "全不选";
+inline constexpr std::string_view kGroupInvert = "反选";
+
+// The window's system menu: the version box and the operator guide (F1 too). The
+// box shows the caption, then the prefix and the version; the guide that cannot be
+// opened is named after the text.
+inline constexpr std::string_view kSystemMenuAbout = "关于";
+inline constexpr std::string_view kSystemMenuHelp = "帮助 (F1)";
+inline constexpr std::string_view kAboutVersionPrefix = "版本 ";
+inline constexpr std::string_view kGuideNotOpened = "无法打开操作指南：\n";
+
 // The hint while direct control is on and the foreground window belongs to a
 // program running as administrator: the system keeps its input from the hooks.
 inline constexpr std::string_view kElevatedForeground =

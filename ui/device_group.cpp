@@ -7,12 +7,53 @@ bool DeviceGroup::SetChecked(int index, bool checked) {
   if (!entry) return false;
   const std::string& serial =
       engine_.HIDDeviceList()[static_cast<std::size_t>(index)].SerialNumberString;
-  if (!checked || !IsServed(entry.get())) {
+  const GroupSerials before = serials_;
+  const bool member = checked && IsServed(entry.get());
+  if (member) {
+    serials_.insert(serial);
+  } else {
     serials_.erase(serial);
-    return false;
   }
-  serials_.insert(serial);
-  return true;
+  Changed(before);
+  return member;
+}
+
+std::vector<std::string> DeviceGroup::ServedSerials() const {
+  std::vector<std::string> serials;
+  for (int i = 0; i < engine_.Count(); ++i) {
+    if (IsServed(engine_.EntryAt(i).get())) {
+      serials.push_back(engine_.HIDDeviceList()[static_cast<std::size_t>(i)].SerialNumberString);
+    }
+  }
+  return serials;
+}
+
+void DeviceGroup::CheckAll() {
+  const GroupSerials before = serials_;
+  for (std::string& serial : ServedSerials()) serials_.insert(std::move(serial));
+  Changed(before);
+}
+
+void DeviceGroup::UncheckAll() {
+  const GroupSerials before = serials_;
+  serials_.clear();
+  Changed(before);
+}
+
+void DeviceGroup::InvertChecks() {
+  const GroupSerials before = serials_;
+  for (const std::string& serial : ServedSerials()) {
+    if (before.contains(serial)) {
+      serials_.erase(serial);
+    } else {
+      serials_.insert(serial);
+    }
+  }
+  Changed(before);
+}
+
+void DeviceGroup::Changed(const GroupSerials& before) {
+  if (serials_ != before && on_change_) on_change_();
 }
 
 std::string DeviceGroup::SerialOf(const TDevPara* entry) const {

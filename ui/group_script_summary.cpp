@@ -143,15 +143,19 @@ void GroupScriptSummary::Tick(TimePoint now) {
 void GroupScriptSummary::Finish(TimePoint now) {
   // Cleared before the box: it is modal, and answers keep arriving while it is open.
   const std::string text = Text(*job_, targets_, lines_);
+  bool unanswered = false;
   for (std::size_t i = 0; i < targets_.size(); ++i) {
     if (!lines_[i] && !targets_[i].refused) {
       owed_.push_back({targets_[i].serial, now + kGroupAnswerWait});
+      unanswered = true;
     }
   }
   job_.reset();
   targets_.clear();
   lines_.clear();
-  boxes_.ShowMessage(texts::kCaptionScript, text, BoxIcon::Information);
+  // A silent device may not have the script: the box says so with its icon too.
+  boxes_.ShowMessage(texts::kCaptionScript, text,
+                     unanswered ? BoxIcon::Warning : BoxIcon::Information);
 }
 
 }  // namespace zek

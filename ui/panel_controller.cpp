@@ -27,6 +27,7 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
       group_now_(seams.steadyNow ? seams.steadyNow
                                  : [] { return std::chrono::steady_clock::now(); }),
       group_(engine_),
+      group_memory_(seams.groupStore, view_),
       group_summary_(view_),
       mirror_(engine_, group_, hid_),
       scripts_(view, engine_, switches_, seams.files),
@@ -46,6 +47,7 @@ PanelController::PanelController(PanelView& view, StatusTimer& timer, PanelSeams
   // A reader that finds its device gone stands in for a removal notice that never came.
   engine_.SetDeviceChangeHandler([this] { DeviceChange(); });
   tree_.AttachGroup(group_);
+  group_.SetChangeHandler([this] { group_memory_.Save(group_.Serials()); });
   engine_.SetScriptAnswerHandler([this](std::string_view serial, const THIDbuffer& data) {
     return group_summary_.Take(serial, data);
   });
@@ -71,6 +73,8 @@ void PanelController::FormCreate() {
       view_.SetMediaKeyCaption(i, kMediaKeys[static_cast<std::size_t>(i)].caption);
     }
     view_.SetDownloadEnabled(false);
+    // Before the devices are found, so that each rejoins as it is admitted.
+    group_.Restore(group_memory_.Load());
     engine_.FormCreateDeviceStep();
     engine_.CompleteStartup();
     direct_.CreateHooks(owner_);
@@ -171,6 +175,10 @@ void PanelController::DeviceChange() {
 
 void PanelController::HookWatchdogTick() {
   Step([this] { watchdog_.Tick(); });
+}
+
+void PanelController::GroupCommandChosen(GroupCommand command) {
+  Step([&] { RunGroupCommand(command); });
 }
 
 void PanelController::TreeNodeChecked(NodeId node, bool checked) {

@@ -21,6 +21,7 @@
 #include "ui/device_group.h"
 #include "ui/device_tree.h"
 #include "ui/elevated_foreground.h"
+#include "ui/group_memory.h"
 #include "ui/group_mirror.h"
 #include "ui/group_script_summary.h"
 #include "ui/hook_watchdog.h"
@@ -44,6 +45,8 @@ struct PanelSeams {
   SteadyNow steadyNow = {};
   // The foreground window's process while direct control is on; null: not watched.
   ForegroundSystem* foreground = nullptr;
+  // Where the group is kept between runs; null: it is not kept.
+  GroupStore* groupStore = nullptr;
 };
 
 class PanelController final : public PanelEvents, private ForwardingEnv {
@@ -71,6 +74,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void DeviceChange() override;
   void HookWatchdogTick() override;
   void TreeNodeChecked(NodeId node, bool checked) override;
+  void GroupCommandChosen(GroupCommand command) override;
   // Every host hears everything released, as when direct control ends.
   void InputTakenAway() override;
   // As InputTakenAway, and waits (bounded) until the writers have written it.
@@ -118,6 +122,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void SelectDevice(const std::shared_ptr<TDevPara>& entry);
   void SelectFirstDevice();
   void RunPopupItem(PopupItem item, bool auto_script_shown_checked);
+  void RunGroupCommand(GroupCommand command);
 
   PanelView& view_;
   SwitchControl switches_;
@@ -127,6 +132,7 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   // Group control: the checked devices, their script answers, direct control mirrored.
   SteadyNow group_now_;
   DeviceGroup group_;
+  GroupMemory group_memory_;
   GroupScriptSummary group_summary_;
   GroupMirror mirror_;
   ScriptActions scripts_;

@@ -23,6 +23,9 @@ constexpr OuterSize FormCanResize(OuterSize proposed) {
   return proposed;
 }
 
+// The group commands of the tree's menu.
+enum class GroupCommand { CheckAll, UncheckAll, Invert };
+
 class PanelEvents {
  public:
   virtual ~PanelEvents() = default;
@@ -43,6 +46,8 @@ class PanelEvents {
   virtual void HookWatchdogTick() {}
   // The operator flipped the check box of a tree node; the box already shows `checked`.
   virtual void TreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
+  // The operator chose a group command (the tree's menu, Ctrl+A in the tree).
+  virtual void GroupCommandChosen(GroupCommand /*command*/) {}
   // Windows took the keyboard from the panel's hooks: the session was locked,
   // switched or disconnected (WM_WTSSESSION_CHANGE), or another desktop took the
   // input (the secure desktop of Ctrl+Alt+Del or a UAC prompt).

@@ -357,7 +357,7 @@ TEST_F(GroupScriptTest, AMemberThatDoesNotAnswerIsListedOnceTheWaitIsOver) {
   }));
   EXPECT_EQ(view_.boxes,
             (std::vector<Box>{{"脚本", "2/3台设备写入脚本完成 (1行)\n未应答：\n" + Caption(2),
-                               BoxIcon::Information}}));
+                               BoxIcon::Warning}}));
 }
 
 TEST_F(GroupScriptTest, ARestoreReachesEveryMemberAndShowsOneBox) {

@@ -47,7 +47,7 @@ TEST_F(GroupScriptJobsTest, ASecondWriteBeforeTheFirstWasAnsweredCountsOnlyItsOw
   const std::string first = "0/3台设备写入脚本完成 (0行)\n未应答：\n" + Caption(0) + "\n" +
                             Caption(1) + "\n" + Caption(2);
   EXPECT_EQ(view_.boxes, (std::vector<Box>{
-                             {"脚本", first, BoxIcon::Information},
+                             {"脚本", first, BoxIcon::Warning},
                              {"脚本", "3/3台设备写入脚本完成 (50行)", BoxIcon::Information},
                          }));
   // Every device answered both writes by now; none of them shows a box alone.

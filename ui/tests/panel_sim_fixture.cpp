@@ -59,7 +59,7 @@ void PanelSimTest::Create() {
                    now_ += readingCost_;
                    return now_;
                  },
-                 foreground_});
+                 foreground_, groupStore_});
   panel_->FormCreate();
 }
 

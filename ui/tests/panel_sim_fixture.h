@@ -111,6 +111,8 @@ class PanelSimTest : public ::testing::Test {
   std::chrono::milliseconds readingCost_{0};
   // Set before Create to watch the foreground while direct control is on.
   ForegroundSystem* foreground_ = nullptr;
+  // Set before Create to keep the group between runs.
+  GroupStore* groupStore_ = nullptr;
   std::unique_ptr<PanelController> panel_;
 };
 

@@ -101,7 +101,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const auto devices = PlugDemoDevices(options->devices);
     zek::win::DemoHostView host_view(devices);
     const int code = zek::win::RunPanelProgram(
-        {.api = zek::sim::SimHidApi(), .makePort = AnnouncingPortFactory()},
+        {.api = zek::sim::SimHidApi(),
+         .makePort = AnnouncingPortFactory(),
+         .groupFileName = zek::win::kDemoGroupFileName},
         [&host_view](zek::win::MainWindow& window) { host_view.Create(window.handle()); });
     for (const auto& device : devices) device->StopStatusStream();
     return code;

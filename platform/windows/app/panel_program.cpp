@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "platform/windows/app/crash_report.h"
 #include "platform/windows/app/win_script_file_reader.h"
+#include "platform/windows/io/panel_data_folder.h"
 #include "platform/windows/io/screen_metrics.h"
 #include "platform/windows/io/single_instance.h"
 #include "platform/windows/io/thread_priority.h"
@@ -28,6 +29,7 @@ int RunPanelProgram(const DeviceSource& devices,
   WinHookSystem hooks;
   WinForegroundSystem foreground;
   WinScriptFileReader files;
+  GroupStoreFile group_store(PanelDataFolder(ExeFolder()), devices.groupFileName);
   PanelController controller(
       window, window.status_timer(),
       PanelSeams{.engine = DeviceEngineSeams{.hidApi = devices.api,
@@ -39,7 +41,8 @@ int RunPanelProgram(const DeviceSource& devices,
                  .hooks = hooks,
                  .files = files,
                  .screenSize = PrimaryScreenSize,
-                 .foreground = &foreground});
+                 .foreground = &foreground,
+                 .groupStore = &group_store});
   // Device messages are UI-thread steps too: the hook watchdog times them.
   window.Create(controller, [&dispatcher, &controller] {
     controller.RunTimed([&dispatcher] { dispatcher.RunPending(); });

@@ -6,6 +6,7 @@
 
 #include "core/hid_api.h"
 #include "core/hid_port.h"
+#include "platform/windows/io/group_store_file.h"
 #include "platform/windows/window/main_window.h"
 
 namespace zek::win {
@@ -14,6 +15,8 @@ namespace zek::win {
 struct DeviceSource {
   HidApi api;
   HidPortFactory makePort;
+  // The file in the panel's data folder that keeps the group of these devices.
+  const wchar_t* groupFileName = kGroupFileName;
 };
 
 // Returns the process's exit code. A second instance ends at once, after showing

@@ -153,8 +153,19 @@ LRESULT CALLBACK MainWindow::TreeProc(HWND hwnd, UINT message, WPARAM wparam, LP
       // The device menu opens from the event itself; the tree's own right-button
       // tracking and context-menu notification would only follow an empty drag.
       SetFocus(hwnd);
-      GuardedCall(self->handle(), [&] { self->OnTreeButtonDown(message, lparam); });
+      GuardedCall(self->handle(), [&] {
+        self->OnTreeButtonDown(message, lparam);
+        self->OnTreeMenuMessage(message, wparam, lparam);
+      });
       return 0;
+    case WM_CONTEXTMENU:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (GuardedCall(self->handle(),
+                      [&] { return self->OnTreeMenuMessage(message, wparam, lparam); })) {
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, TreeProc, subclass_id);
       break;
@@ -177,11 +188,15 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       timer_.Attach(hwnd);
       SetTimer(hwnd, kHookWatchdogTimerId, static_cast<UINT>(kHookWatchdogTick.count()), nullptr);
       session_ = std::make_unique<SessionNotice>(hwnd, [this] { events_->InputTakenAway(); });
+      AppendHelpItems(hwnd);
       events_->FormCreate();
       return 0;
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_SYSCOMMAND:
+      if (OnSystemCommand(wparam)) return 0;
+      break;
     case WM_GETMINMAXINFO: {
       // The system clamps every resize of a sizable window to this, programmatic
       // ones included.

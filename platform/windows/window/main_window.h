@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/windows/window/help_menu.h"
 #include "platform/windows/window/layout.h"
 #include "platform/windows/window/session_notice.h"
 #include "platform/windows/window/window_status_timer.h"
@@ -65,6 +66,9 @@ class MainWindow final : public PanelView {
   // Runs on the UI thread at every tick of the window's kHookWatchdogTick timer,
   // which runs from creation to destruction (retries a wake-up that failed).
   void SetOnTick(std::function<void()> on_tick) { on_tick_ = std::move(on_tick); }
+
+  // How "帮助 (F1)" opens the guide; the shell's "open" unless a test replaces it.
+  void SetDocumentOpener(DocumentOpener opener) { open_document_ = std::move(opener); }
 
   HWND handle() const { return hwnd_.load(); }
   HWND control(ControlId id) const;
@@ -124,6 +128,11 @@ class MainWindow final : public PanelView {
   bool OnTreeCheckClick(LPARAM lparam);
   void OnTreeCheckFlipped(NodeId node);
   void OnDpiChanged(int dpi, const RECT& suggested);
+  // The group menu and Ctrl+A in the tree, "关于" and "帮助 (F1)": true when handled.
+  bool OnTreeMenuMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  bool OnSystemCommand(WPARAM command);
+  void ShowAbout();
+  void OpenGuide();
 
   void CreateControls();
   HWND AddControl(HWND parent, ControlId id, const wchar_t* window_class, std::string_view text,
@@ -149,6 +158,7 @@ class MainWindow final : public PanelView {
   PanelEvents* events_ = nullptr;
   std::function<void()> on_wake_;
   std::function<void()> on_tick_;
+  DocumentOpener open_document_ = OpenWithShell;
   WindowStatusTimer timer_;
   // From creation to destruction: Windows taking the keyboard from the hooks.
   std::unique_ptr<SessionNotice> session_;

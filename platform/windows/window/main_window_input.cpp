@@ -109,8 +109,13 @@ void MainWindow::OnTreeButtonDown(UINT message, LPARAM lparam) {
 
 bool MainWindow::PreTranslateMessage(const MSG& message) {
   HWND hwnd = hwnd_.load();
-  if (hwnd == nullptr || message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  if (hwnd == nullptr || message.message != WM_KEYDOWN) return false;
+  if (message.wParam != VK_TAB && message.wParam != VK_F1) return false;
   if (message.hwnd != hwnd && !IsChild(hwnd, message.hwnd)) return false;
+  if (message.wParam == VK_F1) {
+    OpenGuide();
+    return true;
+  }
   const bool backwards = GetKeyState(VK_SHIFT) < 0;
   if (GetKeyState(VK_CONTROL) < 0) {
     const int count = static_cast<int>(pages_.size());

@@ -117,6 +117,16 @@ void ProgramTest::TearDown() {
   sim::TheSimBus().Reset();
 }
 
+void ProgramTest::CloseProgram() {
+  if (window_ && window_->handle() != nullptr) SendMessageW(window_->handle(), WM_CLOSE, 0, 0);
+  controller_.reset();
+  window_.reset();
+  dispatcher_.reset();
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
+}
+
 std::shared_ptr<sim::SimDevice> ProgramTest::Plug(int number,
                                                   const std::vector<sim::SimSlot>& slots) {
   auto device = sim::SimDevice::Create(number);
@@ -140,7 +150,8 @@ void ProgramTest::Open() {
                  .hooks = hooks_,
                  .files = files_,
                  .screenSize = PrimaryScreenSize,
-                 .foreground = &foreground_});
+                 .foreground = &foreground_,
+                 .groupStore = group_store_});
   window_->Create(*controller_, [this] { dispatcher_->RunPending(); });
   dispatcher_->AttachWindow(window_->handle());
   window_->SetOnTick([this] { dispatcher_->RetryOwedWake(); });

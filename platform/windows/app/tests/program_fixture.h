@@ -92,6 +92,9 @@ class ProgramTest : public ::testing::Test {
 
   // Builds and creates the program's window with the devices plugged now.
   void Open();
+  // Closes the window as the operator would and frees the program, as at the end
+  // of a run; the devices stay plugged, so that Open starts the panel again.
+  void CloseProgram();
   // Open, then wait until every device plugged has been admitted and its
   // configuration shown in the tree; forgets the frames of the start-up. The
   // status timer is switched off, so that only the test's actions send frames.
@@ -133,6 +136,8 @@ class ProgramTest : public ::testing::Test {
   WinHookSystem hooks_;
   WinForegroundSystem foreground_;
   WinScriptFileReader files_;
+  // Set before Open to keep the group between runs.
+  GroupStore* group_store_ = nullptr;
   std::unique_ptr<PanelController> controller_;
 };
 
