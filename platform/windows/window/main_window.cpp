@@ -8,6 +8,7 @@
 #include "platform/windows/window/dpi_queries.h"
 #include "platform/windows/window/guard.h"
 #include "platform/windows/window/layout.h"
+#include "platform/windows/window/view_menu.h"
 #include "platform/windows/window/wide_text.h"
 #include "ui/hook_watchdog.h"
 
@@ -17,6 +18,8 @@ namespace {
 // The hook watchdog's clock; it runs as long as the window exists.
 constexpr UINT_PTR kHookWatchdogTimerId = 2;
 static_assert(kHookWatchdogTimerId != kStatusTimerId);
+// WM_SYSCOMMAND's low four bits are the system's own.
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
 void RegisterClasses(HINSTANCE instance, WNDPROC window_proc, const wchar_t* page_class,
                      WNDPROC page_proc) {
@@ -177,6 +180,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       timer_.Attach(hwnd);
       SetTimer(hwnd, kHookWatchdogTimerId, static_cast<UINT>(kHookWatchdogTick.count()), nullptr);
       session_ = std::make_unique<SessionNotice>(hwnd, [this] { events_->InputTakenAway(); });
+      AddCompactViewToSystemMenu(hwnd, compact_);
       events_->FormCreate();
       return 0;
     case WM_SIZE:
@@ -203,8 +207,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         // Space flips the selected node's box.
         PostMessageW(hwnd, kTreeCheckMessage, static_cast<WPARAM>(SelectedTreeNode()), 0);
       }
+      if (header->hwndFrom == control(ControlId::Tree) && header->code == TVN_GETINFOTIPW) {
+        OnTreeInfoTip(*reinterpret_cast<NMTVGETINFOTIPW*>(lparam));
+      }
       return 0;
     }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wparam) != control(ControlId::Tree)) break;
+      OnTreeContextMenu(lparam);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & kSystemCommandMask) != kCompactViewCommand) break;
+      SetCompactView(!compact_);
+      return 0;
     case WM_TIMER:
       if (wparam == kStatusTimerId) events_->TimerTick();
       if (wparam == kHookWatchdogTimerId) {
@@ -264,8 +279,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       main_font_.reset();  // deleted once no open dialog holds it either
       label_font_.reset();
       hint_font_.reset();
-      if (tree_images_ != nullptr) ImageList_Destroy(tree_images_);
-      tree_images_ = nullptr;
+      for (HIMAGELIST images : {tree_images_, compact_images_}) {
+        if (images != nullptr) ImageList_Destroy(images);
+      }
+      tree_images_ = compact_images_ = nullptr;
       for (HICON icon : {big_icon_, small_icon_}) DestroyIcon(icon);
       big_icon_ = small_icon_ = nullptr;
       break;

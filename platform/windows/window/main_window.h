@@ -15,8 +15,10 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -66,6 +68,12 @@ class MainWindow final : public PanelView {
   // which runs from creation to destruction (retries a wake-up that failed).
   void SetOnTick(std::function<void()> on_tick) { on_tick_ = std::move(on_tick); }
 
+  // The file that keeps the tree's view across starts; read now, written at each
+  // switch. Set before Create; without it the view starts full and is not kept.
+  void RememberViewIn(std::filesystem::path file);
+  // The operator's switch between the compact and the full view of the tree.
+  void SetCompactView(bool compact);
+
   HWND handle() const { return hwnd_.load(); }
   HWND control(ControlId id) const;
   int dpi() const { return dpi_; }
@@ -102,6 +110,8 @@ class MainWindow final : public PanelView {
   PopupItem ShowDevicePopup(ScreenPoint at, bool auto_script_checked) override;
   void SetTreeNodeChecked(NodeId node, bool checked) override;
   void SetGroupCountText(std::string_view text) override;
+  bool TreeCompact() const override;
+  void SetSelectedSerialText(std::string_view text) override;
 
  private:
   enum class FontRole { Main, Label, Hint };
@@ -124,6 +134,15 @@ class MainWindow final : public PanelView {
   bool OnTreeCheckClick(LPARAM lparam);
   void OnTreeCheckFlipped(NodeId node);
   void OnDpiChanged(int dpi, const RECT& suggested);
+  // The compact view (main_window_compact.cpp).
+  static constexpr int kFullTreeIndent = 35;
+  static constexpr int kCompactTreeIndent = 19;
+  static constexpr int kCompactPictureSize = 20;  // at 96 DPI
+  void ApplyTreeLook();                           // style, pictures and indent of the view in use
+  void ExpandForView();  // devices open in the full view, closed in the compact one
+  void OnTreeContextMenu(LPARAM lparam);
+  void OnTreeInfoTip(NMTVGETINFOTIPW& tip);
+  void LayoutStatusParts();
 
   void CreateControls();
   HWND AddControl(HWND parent, ControlId id, const wchar_t* window_class, std::string_view text,
@@ -170,6 +189,10 @@ class MainWindow final : public PanelView {
   SharedFont label_font_;
   SharedFont hint_font_;
   HIMAGELIST tree_images_ = nullptr;
+  HIMAGELIST compact_images_ = nullptr;
+  bool compact_ = false;
+  std::filesystem::path view_file_;
+  std::wstring selected_serial_;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
 
