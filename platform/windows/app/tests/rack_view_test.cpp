@@ -10,11 +10,16 @@
 namespace zek::win::apptest {
 namespace {
 
+using testing::PressMenuKeys;
+
 constexpr int kRackDevices = 32;
 constexpr int kFullPictureSize = 32;
 constexpr int kCompactPictureSize = 20;
 constexpr int kLinesScrolled = 3;
 constexpr UINT_PTR kCounterId = 7;
+constexpr int kTipChars = 256;
+constexpr int kGroupPanelWidth = 279;
+constexpr WPARAM kSerialPanel = 2;
 
 class RackViewTest : public ProgramTest {
  protected:
@@ -101,6 +106,70 @@ TEST_F(RackViewTest, TheSystemMenuSwitchesToOneRowPerDeviceAndBackToTheFullViewU
   EXPECT_EQ(ReadTree(Tree()), full);
   EXPECT_EQ(TreeView_GetItemHeight(Tree()), full_height);
   EXPECT_EQ(PictureSize(), kFullPictureSize);
+  EXPECT_EQ(DevicesOpen(), 3);
+}
+
+// The serial beside a name that hides it: the node's tooltip, and the status bar's
+// part at the right end for the selected device.
+TEST_F(RackViewTest, TheTooltipAndTheStatusBarNameTheSerialOfARenamedDevice) {
+  for (int number = 1; number <= 2; ++number) Plug(number, {{sim::SlotLink::Connected, -60}});
+  OpenServed();
+  TVITEMW item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = TreeItemAt(Tree(), 1);
+  ASSERT_TRUE(TreeView_GetItem(Tree(), &item));
+  wchar_t text[kTipChars] = {};
+  NMTVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = Tree();
+  tip.hdr.idFrom = GetDlgCtrlID(Tree());
+  tip.hdr.code = TVN_GETINFOTIPW;
+  tip.pszText = text;
+  tip.cchTextMax = kTipChars;
+  tip.hItem = item.hItem;
+  tip.lParam = item.lParam;
+  SendMessageW(window_->handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_EQ(std::wstring(text),
+            L"ZEK-SIM\r\n序列号：ZEKSIM0002\r\n槽1：已连接  RSSI: -60dB\r\n槽2：空闲\r\n槽3：空闲");
+
+  HWND status = Control(ControlId::StatusBar);
+  int parts[4] = {};
+  ASSERT_EQ(SendMessageW(status, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 3);
+  EXPECT_EQ(parts[0], kGroupPanelWidth) << "the group's part stays as it is";
+  wchar_t serial[kTipChars] = {};
+  SendMessageW(status, SB_GETTEXTW, kSerialPanel, reinterpret_cast<LPARAM>(serial));
+  EXPECT_EQ(std::wstring(serial), L"序列号：ZEKSIM0001");
+  ClickItem(TreeItemAt(Tree(), 1, 0));
+  SendMessageW(status, SB_GETTEXTW, kSerialPanel, reinterpret_cast<LPARAM>(serial));
+  EXPECT_EQ(std::wstring(serial), L"序列号：ZEKSIM0002");
+}
+
+// The tree's own menu: a right click where no device is, or the menu key.
+TEST_F(RackViewTest, TheTreeMenuSwitchesTheViewFromEmptySpaceOrTheKeyboard) {
+  for (int number = 1; number <= 3; ++number) Plug(number);
+  OpenServed();
+  RECT client{};
+  GetClientRect(Tree(), &client);
+  const std::vector<WPARAM> choose = {VK_DOWN, VK_RETURN};
+
+  auto answer = AnswerInTurn(
+      ui_thread_, {{L"#32768", [&choose](SeenWindow& menu) { PressMenuKeys(menu.hwnd, choose); }}});
+  testing::PostClick(Tree(), {client.right / 2, client.bottom - 1}, /*right=*/true);
+  Pump();
+  std::vector<SeenWindow> seen = answer.get();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].menu_items, std::vector<std::string>{"紧凑视图"});
+  EXPECT_FALSE(seen[0].menu_checked.front());
+  EXPECT_TRUE(window_->TreeCompact());
+  EXPECT_EQ(DevicesOpen(), 0);
+
+  answer = AnswerInTurn(
+      ui_thread_, {{L"#32768", [&choose](SeenWindow& menu) { PressMenuKeys(menu.hwnd, choose); }}});
+  SendMessageW(Tree(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree()), -1);
+  Pump();
+  seen = answer.get();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].menu_checked.front());
+  EXPECT_FALSE(window_->TreeCompact());
   EXPECT_EQ(DevicesOpen(), 3);
 }
 
