@@ -15,7 +15,6 @@
 
 #include <array>
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,7 +69,7 @@ class MainWindow final : public PanelView {
 
   // The file that keeps the tree's view across starts; read now, written at each
   // switch. Set before Create; without it the view starts full and is not kept.
-  void RememberViewIn(std::filesystem::path file);
+  void RememberViewIn(std::wstring file);
   // The operator's switch between the compact and the full view of the tree.
   void SetCompactView(bool compact);
 
@@ -191,7 +190,7 @@ class MainWindow final : public PanelView {
   HIMAGELIST tree_images_ = nullptr;
   HIMAGELIST compact_images_ = nullptr;
   bool compact_ = false;
-  std::filesystem::path view_file_;
+  std::wstring view_file_;
   std::wstring selected_serial_;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;

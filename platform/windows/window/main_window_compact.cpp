@@ -24,7 +24,7 @@ constexpr LPARAM kKeyboardMenu = -1;
 
 }  // namespace
 
-void MainWindow::RememberViewIn(std::filesystem::path file) {
+void MainWindow::RememberViewIn(std::wstring file) {
   view_file_ = std::move(file);
   compact_ = LoadCompactView(view_file_);
 }
@@ -33,16 +33,18 @@ void MainWindow::SetCompactView(bool compact) {
   if (compact == compact_) return;
   compact_ = compact;
   if (!view_file_.empty()) SaveCompactView(view_file_, compact_);
-  if (HWND hwnd = hwnd_.load()) CheckCompactViewItem(GetSystemMenu(hwnd, FALSE), compact_);
-  HWND tree_window = control(ControlId::Tree);
-  SendMessageW(tree_window, WM_SETREDRAW, FALSE, 0);
+  HWND hwnd = hwnd_.load();
+  if (hwnd == nullptr) return;  // the window takes it up when it is created
+  CheckCompactViewItem(GetSystemMenu(hwnd, FALSE), compact_);
+  HWND tree = control(ControlId::Tree);
+  // One repaint for the whole switch.
+  SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
   ApplyTreeLook();
   ExpandForView();
-  SendMessageW(tree_window, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(tree_window, nullptr, TRUE);
+  SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree, nullptr, TRUE);
   events_->TreeViewChanged();
   // The lead stays in view whatever moved around it.
-  HWND tree = control(ControlId::Tree);
   if (HTREEITEM selected = TreeView_GetSelection(tree)) TreeView_EnsureVisible(tree, selected);
 }
 
@@ -131,8 +133,7 @@ void MainWindow::LayoutStatusParts() {
   SelectObject(dc, old);
   ReleaseDC(status, dc);
   const int first = Px(kStatusPanelWidth);
-  const int second =
-      std::max<int>(first, client.right - size.cx - Px(kSerialPartPadding));
+  const int second = std::max<int>(first, client.right - size.cx - Px(kSerialPartPadding));
   int parts[] = {first, second, -1};
   SendMessageW(status, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
   constexpr WPARAM kSerialPanel = 2;

@@ -50,6 +50,8 @@ struct FileCase {
 
 const FileCase kFileCases[] = {
     {"Compact", "compact=1\r\n", true},
+    {"LongerThanOurs",
+     "compact=1234567890123456789012345678901234567890123456789012345678901234567890", false},
     {"CompactWithoutLineEnd", "compact=1", true},
     {"CompactUnixLineEnd", "compact=1\n", true},
     {"Full", "compact=0\r\n", false},
@@ -60,23 +62,25 @@ const FileCase kFileCases[] = {
 };
 
 TEST_F(ViewPreferenceTest, WhatAFileSays) {
-  const fs::path file = TestFolder() / L"view.ini";
+  const std::wstring file = TestFolder() / L"view.ini";
   for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.name);
     Write(file, c.text);
     EXPECT_EQ(LoadCompactView(file), c.compact);
   }
   EXPECT_FALSE(LoadCompactView(TestFolder() / L"missing.ini"));
+  fs::create_directories(TestFolder() / L"a-folder.ini");
+  EXPECT_FALSE(LoadCompactView(TestFolder() / L"a-folder.ini"));
 }
 
 TEST_F(ViewPreferenceTest, ASaveReplacesTheFileWholeInAFolderItCreates) {
   const fs::path file = TestFolder() / L"zek-panel" / L"panel-view.ini";
-  ASSERT_TRUE(SaveCompactView(file, true));
+  ASSERT_TRUE(SaveCompactView(file.wstring(), true));
   EXPECT_EQ(Read(file), "compact=1\r\n");
-  EXPECT_TRUE(LoadCompactView(file));
-  ASSERT_TRUE(SaveCompactView(file, false));
+  EXPECT_TRUE(LoadCompactView(file.wstring()));
+  ASSERT_TRUE(SaveCompactView(file.wstring(), false));
   EXPECT_EQ(Read(file), "compact=0\r\n");
-  EXPECT_FALSE(LoadCompactView(file));
+  EXPECT_FALSE(LoadCompactView(file.wstring()));
   // Nothing left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
@@ -84,7 +88,8 @@ TEST_F(ViewPreferenceTest, ASaveReplacesTheFileWholeInAFolderItCreates) {
 TEST_F(ViewPreferenceTest, ThisTestsFolderHasNoUninstallerSoTheFileLiesBesideTheExe) {
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  EXPECT_EQ(DefaultViewPreferencePath(), fs::path(exe).parent_path() / L"zek-panel-view.ini");
+  EXPECT_EQ(fs::path(DefaultViewPreferencePath()),
+            fs::path(exe).parent_path() / L"zek-panel-view.ini");
 }
 
 }  // namespace
