@@ -59,6 +59,21 @@ TEST_F(CompactViewTest, TheCompactRowShowsNameSerialAndHostsAndTheFullViewComesB
   EXPECT_EQ(view_.Texts(DeviceNode(1))[0], "SIM-2  ZEKSIM0002  主机 2/3");
 }
 
+TEST_F(CompactViewTest, ARefusedDevicesRowSaysItIsNotRunningWithItsPictures) {
+  view_.compact = true;
+  const auto device = Plug(1);
+  device->SetSlot(0, {sim::SlotLink::Connected, -50});
+  CreateServed();
+  ASSERT_EQ(view_.Texts(DeviceNode(0))[0], "SIM-1  ZEKSIM0001  主机 1/3");
+
+  device->SetFaults({.auth = sim::AuthFault::Counterfeit});
+  CmdQueryAuth(EntryOf(*device).get());
+  ASSERT_TRUE(PumpUntil([&] { return EntryOf(*device)->thread == nullptr; }));
+  Click(DeviceNode(0));
+  EXPECT_EQ(view_.Texts(DeviceNode(0))[0], "SIM-1  ZEKSIM0001  未运行");
+  EXPECT_EQ(view_.Images(DeviceNode(0))[0], (std::pair<int, int>{0, 0}));
+}
+
 TEST_F(CompactViewTest, TheTooltipOfADeviceNodeNamesItsSerialAndEverySlot) {
   Plug(1);
   CreateServed();
