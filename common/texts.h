@@ -62,6 +62,18 @@ inline constexpr std::string_view kSlotDisabled = "禁用";
 inline constexpr std::string_view kRssiPrefix = "  RSSI: ";
 inline constexpr std::string_view kRssiSuffix = "dB";
 
+// The compact view of the device tree: its menu item, a device's row and tooltip,
+// and the status bar's serial of the selected device.
+inline constexpr std::string_view kMenuCompactView = "紧凑视图";
+inline constexpr std::string_view kRowSeparator = "  ";
+// "主机 2/3": hosts connected of the slots in use.
+inline constexpr std::string_view kSummaryHosts = "主机 ";
+inline constexpr std::string_view kSummaryOf = "/";
+inline constexpr std::string_view kSummaryStopped = "未运行";
+inline constexpr std::string_view kTipSerial = "序列号：";
+inline constexpr std::string_view kTipSlotPrefix = "槽";
+inline constexpr std::string_view kTipSlotSeparator = "：";
+
 // Status bar in touch mode: "(x:" tx ", y:" ty ")".
 inline constexpr std::string_view kTouchPosPrefix = "(x:";
 inline constexpr std::string_view kTouchPosMiddle = ", y:";

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "common/texts.h"
+#include "ui/device_rows.h"
 
 namespace zek {
 namespace {
@@ -51,6 +53,27 @@ const DeviceTree::DeviceNode* DeviceTree::NodeOf(int index) const {
   return found == nodes_.end() ? nullptr : &*found;
 }
 
+DeviceTree::DeviceNode* DeviceTree::NodeOf(int index) {
+  return const_cast<DeviceNode*>(std::as_const(*this).NodeOf(index));
+}
+
+void DeviceTree::ShowText(NodeId node, std::string& shown, std::string text) {
+  if (text == shown) return;
+  view_.SetTreeNodeText(node, text);
+  shown = std::move(text);
+}
+
+void DeviceTree::ShowImages(NodeId node, ImagePair& shown, int image, int selected_image) {
+  const ImagePair wanted{image, selected_image};
+  if (wanted == shown) return;
+  view_.SetTreeNodeImages(node, image, selected_image);
+  shown = wanted;
+}
+
+std::string DeviceTree::RowText(const DeviceNode& node, const TDevPara& entry) const {
+  return view_.TreeCompact() ? CompactRowText(node.name, node.serial, entry) : node.name;
+}
+
 void DeviceTree::AddDeviceNode(int index) {
   const std::shared_ptr<TDevPara> entry = engine_->EntryAt(index);
   if (!entry) return;
@@ -60,12 +83,16 @@ void DeviceTree::AddDeviceNode(int index) {
   text += info.SerialNumberString;
 
   DeviceNode node;
-  node.node = view_.AddTreeNode(kNoNode, text);
   node.entry = entry;
+  node.serial = info.SerialNumberString;
+  node.name = text;
+  node.shown = RowText(node, *entry);
+  node.node = view_.AddTreeNode(kNoNode, node.shown);
   for (std::size_t k = 0; k < node.slots.size(); ++k) {
     node.slots[k] = view_.AddTreeNode(node.node, kNewSlotTexts[k]);
+    node.slot_texts[k] = kNewSlotTexts[k];
   }
-  nodes_.push_back(node);
+  nodes_.push_back(std::move(node));
 }
 
 bool DeviceTree::HasDeviceNode(int index) const {
@@ -86,54 +113,91 @@ void DeviceTree::SelectDeviceNode(int index) {
 }
 
 void DeviceTree::RefreshTreeImages() {
-  for (const DeviceNode& node : nodes_) {
+  const bool compact = view_.TreeCompact();
+  for (DeviceNode& node : nodes_) {
     // Nodes of devices that just left the table wait for their pruning.
-    if (const std::shared_ptr<TDevPara> entry = EntryOf(node)) SetImages(node, *entry);
+    const std::shared_ptr<TDevPara> entry = EntryOf(node);
+    if (!entry) continue;
+    SetImages(node, *entry);
+    // The compact row's summary tells a stopped device too.
+    if (compact) ShowText(node.node, node.shown, RowText(node, *entry));
   }
   ShowGroupMarks();
+  ShowSelectedSerial();
 }
 
-void DeviceTree::SetImages(const DeviceNode& node, const TDevPara& entry) {
+void DeviceTree::SetImages(DeviceNode& node, const TDevPara& entry) {
   if (!entry.thread) {
-    view_.SetTreeNodeImages(node.node, kImageDeviceStopped, kImageDeviceStopped);
-    for (const NodeId slot : node.slots) {
-      view_.SetTreeNodeImages(slot, kImageSlotMissing, kImageSlotMissing);
+    ShowImages(node.node, node.images, kImageDeviceStopped, kImageDeviceStopped);
+    for (std::size_t k = 0; k < node.slots.size(); ++k) {
+      ShowImages(node.slots[k], node.slot_images[k], kImageSlotMissing, kImageSlotMissing);
     }
     return;
   }
-  view_.SetTreeNodeImages(node.node, kImageDevice, kImageDeviceSelected);
+  ShowImages(node.node, node.images, kImageDevice, kImageDeviceSelected);
   const bool device_node_selected = view_.SelectedTreeNode() == node.node;
   for (std::size_t k = 0; k < node.slots.size(); ++k) {
+    ImagePair& shown = node.slot_images[k];
     // A slot still connecting counts as connected for its picture.
     if (static_cast<std::int32_t>(k) >= entry.subs) {
-      view_.SetTreeNodeImages(node.slots[k], kImageSlotMissing, kImageSlotMissingSelected);
+      ShowImages(node.slots[k], shown, kImageSlotMissing, kImageSlotMissingSelected);
     } else if (entry.connected[k]) {
-      view_.SetTreeNodeImages(
-          node.slots[k], device_node_selected ? kImageSlotConnectedSelected : kImageSlotConnected,
-          kImageSlotConnectedSelected);
+      ShowImages(node.slots[k], shown,
+                 device_node_selected ? kImageSlotConnectedSelected : kImageSlotConnected,
+                 kImageSlotConnectedSelected);
     } else {
-      view_.SetTreeNodeImages(node.slots[k], kImageSlotIdle, kImageSlotIdleSelected);
+      ShowImages(node.slots[k], shown, kImageSlotIdle, kImageSlotIdleSelected);
     }
   }
 }
 
 void DeviceTree::RefreshDeviceNode(int index) {
-  const DeviceNode* node = NodeOf(index);
+  DeviceNode* node = NodeOf(index);
   if (node == nullptr) return;
   const std::shared_ptr<TDevPara> entry = engine_->EntryAt(index);
-  const THIDdeviceInfo& info = engine_->HIDDeviceList()[static_cast<std::size_t>(index)];
-  view_.SetTreeNodeText(node->node, DeviceNodeText(*entry, info.SerialNumberString));
+  node->name = DeviceNodeText(*entry, node->serial);
+  ShowText(node->node, node->shown, RowText(*node, *entry));
   ShowSlotTexts(*node, *entry);
   RefreshTreeImages();
   if (entry == engine_->CurDevPara()) ShowScriptState(*entry);
 }
 
-void DeviceTree::ShowSlotTexts(const DeviceNode& node, const TDevPara& entry) {
+void DeviceTree::ShowSlotTexts(DeviceNode& node, const TDevPara& entry) {
   const int shown = std::clamp(entry.subs, 0, kSlotCount);
   for (int k = 0; k < kSlotCount; ++k) {
-    view_.SetTreeNodeText(node.slots[static_cast<std::size_t>(k)],
-                          k < shown ? SlotText(entry, k) : std::string(texts::kSlotDisabled));
+    const auto slot = static_cast<std::size_t>(k);
+    ShowText(node.slots[slot], node.slot_texts[slot],
+             k < shown ? SlotText(entry, k) : std::string(texts::kSlotDisabled));
   }
+}
+
+void DeviceTree::ShowRowTexts() {
+  for (DeviceNode& node : nodes_) {
+    if (const std::shared_ptr<TDevPara> entry = EntryOf(node)) {
+      ShowText(node.node, node.shown, RowText(node, *entry));
+    }
+  }
+}
+
+std::string DeviceTree::TipText(NodeId node) const {
+  for (const DeviceNode& device : nodes_) {
+    if (device.node != node) continue;
+    const std::shared_ptr<TDevPara> entry = EntryOf(device);
+    return entry ? DeviceTipText(device.name, device.serial, *entry) : std::string();
+  }
+  return {};
+}
+
+void DeviceTree::ShowSelectedSerial() {
+  std::string text;
+  const std::shared_ptr<TDevPara> selected = engine_->CurDevPara();
+  for (const DeviceNode& node : nodes_) {
+    if (selected && node.entry.lock() == selected)
+      text = SelectedSerialText(node.name, node.serial);
+  }
+  if (text == shown_serial_) return;
+  view_.SetSelectedSerialText(text);
+  shown_serial_ = std::move(text);
 }
 
 void DeviceTree::ShowScriptState(const TDevPara& entry) {
@@ -152,6 +216,7 @@ void DeviceTree::ClearTree() {
   view_.ClearTree();
   nodes_.clear();
   ShowGroupMarks();
+  ShowSelectedSerial();
 }
 
 void DeviceTree::ShowScriptWritten(std::string_view text) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/device_engine.h"
@@ -73,19 +75,45 @@ class DeviceTree final : public DeviceTreeSink {
   // The first device node of the tree whose device is in the table.
   std::optional<Hit> First() const;
 
+  // The view switched between the compact and the full view: every device node
+  // shows the text of the view now in use.
+  void ShowRowTexts();
+  // A device node's tooltip: its name, serial and every slot's state; empty for
+  // any other node.
+  std::string TipText(NodeId node) const;
+
  private:
+  // (picture, selected picture) as the view shows it; kUnset before the first.
+  using ImagePair = std::pair<int, int>;
+  static constexpr ImagePair kUnset{-1, -1};
+
   struct DeviceNode {
     NodeId node = kNoNode;
     std::weak_ptr<TDevPara> entry;
     std::array<NodeId, kSlotCount> slots{};
     bool checked = false;  // the box as the view shows it
+    std::string serial;
+    std::string name;  // the node text of the full view
+    // What the view shows, so that a message that changes nothing writes nothing:
+    // each write of a node repaints it, and 32 devices report every few seconds.
+    std::string shown;
+    std::array<std::string, kSlotCount> slot_texts;
+    ImagePair images = kUnset;
+    std::array<ImagePair, kSlotCount> slot_images{kUnset, kUnset, kUnset};
   };
 
   // The node's entry while its device is in the table; null otherwise.
   std::shared_ptr<TDevPara> EntryOf(const DeviceNode& node) const;
   const DeviceNode* NodeOf(int index) const;
-  void SetImages(const DeviceNode& node, const TDevPara& entry);
-  void ShowSlotTexts(const DeviceNode& node, const TDevPara& entry);
+  DeviceNode* NodeOf(int index);
+  void SetImages(DeviceNode& node, const TDevPara& entry);
+  void ShowSlotTexts(DeviceNode& node, const TDevPara& entry);
+  void ShowText(NodeId node, std::string& shown, std::string text);
+  void ShowImages(NodeId node, ImagePair& shown, int image, int selected_image);
+  // The device node's text in the view now in use.
+  std::string RowText(const DeviceNode& node, const TDevPara& entry) const;
+  // The status bar's serial of the selected device, where its name hides it.
+  void ShowSelectedSerial();
   // The script page follows the selected device: run switch and loop counter.
   void ShowScriptState(const TDevPara& entry);
 
@@ -95,6 +123,7 @@ class DeviceTree final : public DeviceTreeSink {
   std::vector<DeviceNode> nodes_;
   DeviceGroup* group_ = nullptr;
   std::size_t shown_group_count_ = 0;
+  std::string shown_serial_;
 };
 
 // "群控：N台设备"; empty for an empty group.

@@ -75,6 +75,8 @@ class PanelController final : public PanelEvents, private ForwardingEnv {
   void HookWatchdogTick() override;
   void TreeNodeChecked(NodeId node, bool checked) override;
   void GroupCommandChosen(GroupCommand command) override;
+  void TreeViewChanged() override;
+  std::string TreeNodeTip(NodeId node) override;
   // Every host hears everything released, as when direct control ends.
   void InputTakenAway() override;
   // As InputTakenAway, and waits (bounded) until the writers have written it.

@@ -3,6 +3,8 @@
 // changes of controls never do.
 #pragma once
 
+#include <string>
+
 #include "ui/panel_view.h"
 
 namespace zek {
@@ -48,6 +50,10 @@ class PanelEvents {
   virtual void TreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
   // The operator chose a group command (the tree's menu, Ctrl+A in the tree).
   virtual void GroupCommandChosen(GroupCommand /*command*/) {}
+  // The operator switched the tree's compact view on or off; the view already has it.
+  virtual void TreeViewChanged() {}
+  // The tooltip of a tree node (UTF-8); empty: none.
+  virtual std::string TreeNodeTip(NodeId /*node*/) { return {}; }
   // Windows took the keyboard from the panel's hooks: the session was locked,
   // switched or disconnected (WM_WTSSESSION_CHANGE), or another desktop took the
   // input (the secure desktop of Ctrl+Alt+Del or a UAC prompt).

@@ -98,6 +98,12 @@ class PanelView : public MessageBoxes {
   // count in the status bar. A view without them ignores both.
   virtual void SetTreeNodeChecked(NodeId /*node*/, bool /*checked*/) {}
   virtual void SetGroupCountText(std::string_view /*text*/) {}
+
+  // The compact view of the tree: one row per device, its slots open on demand. The
+  // view keeps the operator's choice; a view without it is never compact.
+  virtual bool TreeCompact() const { return false; }
+  // The selected device's serial where its node text hides it; empty: none shown.
+  virtual void SetSelectedSerialText(std::string_view /*text*/) {}
 };
 
 }  // namespace zek

@@ -53,6 +53,14 @@ void PanelController::SelectFirstDevice() {
   direct_.SelectionChanged();
 }
 
+void PanelController::TreeViewChanged() {
+  tree_.ShowRowTexts();
+}
+
+std::string PanelController::TreeNodeTip(NodeId node) {
+  return tree_.TipText(node);
+}
+
 void PanelController::RunPopupItem(PopupItem item, bool auto_script_shown_checked) {
   switch (item) {
     case PopupItem::AutoScript:

@@ -89,6 +89,8 @@ class RecordingPanelView final : public PanelView {
     groupCountText = text;
     ++groupCountWrites;
   }
+  bool TreeCompact() const override { return compact; }
+  void SetSelectedSerialText(std::string_view text) override { selectedSerialText = text; }
 
   // The operator flips a switch or a check box: the control changes, then the
   // event goes to the behaviour, as the window does it.
@@ -147,6 +149,10 @@ class RecordingPanelView final : public PanelView {
   std::map<NodeId, bool> treeChecks;
   std::string groupCountText;
   int groupCountWrites = 0;
+
+  // The compact view as the operator chose it; the selected device's serial shown.
+  bool compact = false;
+  std::string selectedSerialText;
 
   std::vector<Popup> popups;
   std::deque<PopupItem> popupAnswers;

@@ -12,6 +12,7 @@
 #include "platform/windows/io/win_foreground_system.h"
 #include "platform/windows/io/win_hook_system.h"
 #include "platform/windows/io/window_message_dispatcher.h"
+#include "platform/windows/window/view_preference.h"
 #include "platform/windows/window/wide_text.h"
 #include "ui/panel_controller.h"
 
@@ -43,6 +44,7 @@ int RunPanelProgram(const DeviceSource& devices,
                  .screenSize = PrimaryScreenSize,
                  .foreground = &foreground,
                  .groupStore = &group_store});
+  window.RememberViewIn(DefaultViewPreferencePath());
   // Device messages are UI-thread steps too: the hook watchdog times them.
   window.Create(controller, [&dispatcher, &controller] {
     controller.RunTimed([&dispatcher] { dispatcher.RunPending(); });

@@ -43,17 +43,6 @@ std::optional<GroupCommand> GroupCommandOfMenuId(UINT id) {
   return kCommands[id - kGroupMenuFirstId];
 }
 
-std::optional<GroupCommand> ShowGroupMenu(HWND owner, POINT at) {
-  HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return std::nullopt;
-  AppendGroupMenuItems(menu);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
-                     at.y, 0, owner, nullptr));
-  DestroyMenu(menu);
-  return GroupCommandOfMenuId(chosen);
-}
-
 bool IsCheckAllKey(UINT message, WPARAM key) {
   if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
   // The character Ctrl+A types too, or the tree would search for it and beep.

@@ -1,6 +1,7 @@
-// The tree's menu of group commands: "全选", "全不选" and "反选". It opens where the
-// device menu does not: a right click on the tree's empty area, and the keyboard's
-// menu key (or Shift+F10) in the tree. Ctrl+A in the tree checks every device too.
+// The group commands of the tree's menu: "全选", "全不选" and "反选". The menu opens
+// where the device menu does not: a right click on the tree's empty area, and the
+// keyboard's menu key (or Shift+F10) in the tree. Ctrl+A in the tree checks every
+// device too.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +16,6 @@ namespace zek::win {
 void AppendGroupMenuItems(HMENU menu);
 // The command of a menu item id; nullopt for an id that is not one.
 std::optional<GroupCommand> GroupCommandOfMenuId(UINT id);
-// Shows a menu of the group commands at a screen position; the one chosen.
-std::optional<GroupCommand> ShowGroupMenu(HWND owner, POINT at);
 // Ctrl+A: the key message that checks every device.
 bool IsCheckAllKey(UINT message, WPARAM key);
 

@@ -8,6 +8,7 @@
 #include "platform/windows/window/dpi_queries.h"
 #include "platform/windows/window/guard.h"
 #include "platform/windows/window/layout.h"
+#include "platform/windows/window/view_menu.h"
 #include "platform/windows/window/wide_text.h"
 #include "ui/hook_watchdog.h"
 
@@ -188,6 +189,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       timer_.Attach(hwnd);
       SetTimer(hwnd, kHookWatchdogTimerId, static_cast<UINT>(kHookWatchdogTick.count()), nullptr);
       session_ = std::make_unique<SessionNotice>(hwnd, [this] { events_->InputTakenAway(); });
+      AddCompactViewToSystemMenu(hwnd, compact_);
       AppendHelpItems(hwnd);
       events_->FormCreate();
       return 0;
@@ -217,6 +219,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           reinterpret_cast<const NMTVKEYDOWN*>(lparam)->wVKey == VK_SPACE) {
         // Space flips the selected node's box.
         PostMessageW(hwnd, kTreeCheckMessage, static_cast<WPARAM>(SelectedTreeNode()), 0);
+      }
+      if (header->hwndFrom == control(ControlId::Tree) && header->code == TVN_GETINFOTIPW) {
+        OnTreeInfoTip(*reinterpret_cast<NMTVGETINFOTIPW*>(lparam));
       }
       return 0;
     }
@@ -279,8 +284,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       main_font_.reset();  // deleted once no open dialog holds it either
       label_font_.reset();
       hint_font_.reset();
-      if (tree_images_ != nullptr) ImageList_Destroy(tree_images_);
-      tree_images_ = nullptr;
+      for (HIMAGELIST images : {tree_images_, compact_images_}) {
+        if (images != nullptr) ImageList_Destroy(images);
+      }
+      tree_images_ = compact_images_ = nullptr;
       for (HICON icon : {big_icon_, small_icon_}) DestroyIcon(icon);
       big_icon_ = small_icon_ = nullptr;
       break;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +70,11 @@ class MainWindow final : public PanelView {
 
   // How "帮助 (F1)" opens the guide; the shell's "open" unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { open_document_ = std::move(opener); }
+  // The file that keeps the tree's view across starts; read now, written at each
+  // switch. Set before Create; without it the view starts full and is not kept.
+  void RememberViewIn(std::wstring file);
+  // The operator's switch between the compact and the full view of the tree.
+  void SetCompactView(bool compact);
 
   HWND handle() const { return hwnd_.load(); }
   HWND control(ControlId id) const;
@@ -106,6 +112,8 @@ class MainWindow final : public PanelView {
   PopupItem ShowDevicePopup(ScreenPoint at, bool auto_script_checked) override;
   void SetTreeNodeChecked(NodeId node, bool checked) override;
   void SetGroupCountText(std::string_view text) override;
+  bool TreeCompact() const override;
+  void SetSelectedSerialText(std::string_view text) override;
 
  private:
   enum class FontRole { Main, Label, Hint };
@@ -133,6 +141,14 @@ class MainWindow final : public PanelView {
   bool OnSystemCommand(WPARAM command);
   void ShowAbout();
   void OpenGuide();
+  // The compact view (main_window_compact.cpp).
+  static constexpr int kFullTreeIndent = 35;
+  static constexpr int kCompactTreeIndent = 19;
+  static constexpr int kCompactPictureSize = 20;  // at 96 DPI
+  void ApplyTreeLook();                           // style, pictures and indent of the view in use
+  void ExpandForView();  // devices open in the full view, closed in the compact one
+  void OnTreeInfoTip(NMTVGETINFOTIPW& tip);
+  void LayoutStatusParts();
 
   void CreateControls();
   HWND AddControl(HWND parent, ControlId id, const wchar_t* window_class, std::string_view text,
@@ -180,6 +196,10 @@ class MainWindow final : public PanelView {
   SharedFont label_font_;
   SharedFont hint_font_;
   HIMAGELIST tree_images_ = nullptr;
+  HIMAGELIST compact_images_ = nullptr;
+  bool compact_ = false;
+  std::wstring view_file_;
+  std::wstring selected_serial_;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
 

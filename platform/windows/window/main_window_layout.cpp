@@ -20,8 +20,6 @@ constexpr wchar_t kFontFace[] = L"Segoe UI";
 constexpr int kMainFontHeight = -12;  // character height
 constexpr int kLabelFontHeight = 20;  // character cell
 constexpr int kHintFontHeight = -13;  // character height
-constexpr int kTreeIndent = 35;
-constexpr int kStatusPanelWidth = 279;
 constexpr UINT_PTR kTreeSubclassId = 1;
 constexpr int kPageScript = 0;
 constexpr std::array<int, 5> kListColumnWidths = {100, 50, 50, 50, 0};  // the last takes the rest
@@ -84,8 +82,10 @@ void MainWindow::CreateControls() {
   // Creation order is tab order.
   HWND tree = AddControl(hwnd, ControlId::Tree, WC_TREEVIEWW, {},
                          kVisible | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                             TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
+                             TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP | TVS_INFOTIP,
                          WS_EX_CLIENTEDGE, FontRole::Main);
+  // Drawn off screen first: 30 devices reporting every few seconds never flicker.
+  TreeView_SetExtendedStyle(tree, TVS_EX_DOUBLEBUFFER, TVS_EX_DOUBLEBUFFER);
   // Check boxes for group control, set after creation and before any item exists,
   // as the tree wants it.
   SetWindowLongPtrW(tree, GWL_STYLE, GetWindowLongPtrW(tree, GWL_STYLE) | TVS_CHECKBOXES);
@@ -167,6 +167,7 @@ void MainWindow::CreateDpiResources() {
   label_font_ = MakeFont(Px(kLabelFontHeight));
   hint_font_ = MakeFont(Px(kHintFontHeight));
   tree_images_ = CreateTreeImageList(Px(kTreePictureSize));
+  compact_images_ = CreateTreeImageList(Px(kCompactPictureSize));
   big_icon_ = CreateAppIcon(ProcessDpi().SystemMetric(SM_CXICON, dpi_));
   small_icon_ = CreateAppIcon(ProcessDpi().SystemMetric(SM_CXSMICON, dpi_));
 }
@@ -182,9 +183,7 @@ void MainWindow::ApplyDpiResources() {
   SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 
-  HWND tree = control(ControlId::Tree);
-  TreeView_SetImageList(tree, tree_images_, TVSIL_NORMAL);
-  TreeView_SetIndent(tree, Px(kTreeIndent));
+  ApplyTreeLook();
 
   HWND list = control(ControlId::ScriptList);
   for (std::size_t i = 0; i + 1 < kListColumnWidths.size(); ++i) {
@@ -202,8 +201,7 @@ void MainWindow::Layout() {
   HWND status = control(ControlId::StatusBar);
   const int status_height = Px(kStatusBarHeight);
   Place(status, {0, window_size.height - status_height, window_size.width, status_height});
-  int parts[] = {Px(kStatusPanelWidth), -1};  // the last panel runs to the right edge
-  SendMessageW(status, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
+  LayoutStatusParts();
 
   std::array<PixelSize, 2> page_sizes{};
   for (const ControlPlace& place : ControlPlaces()) {
@@ -274,11 +272,11 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   dpi_ = dpi;
   // Released after the controls have the new ones; deleted once no dialog holds them.
   const SharedFont old_fonts[] = {main_font_, label_font_, hint_font_};
-  HIMAGELIST old_images = tree_images_;
+  HIMAGELIST old_images[] = {tree_images_, compact_images_};
   HICON old_icons[] = {big_icon_, small_icon_};
   CreateDpiResources();
   ApplyDpiResources();
-  ImageList_Destroy(old_images);
+  for (HIMAGELIST images : old_images) ImageList_Destroy(images);
   for (HICON icon : old_icons) DestroyIcon(icon);
   SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

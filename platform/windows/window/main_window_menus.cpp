@@ -1,5 +1,6 @@
-// The main window's menus beyond the specified device menu: the tree's group menu
-// with Ctrl+A, and "关于" and "帮助 (F1)" in the system menu.
+// The main window's menus beyond the specified device menu: the tree's menu (the
+// group commands and the compact view) with Ctrl+A, and in the system menu the
+// compact view, "关于" and "帮助 (F1)".
 #include <windowsx.h>
 
 #include "common/texts.h"
@@ -7,6 +8,7 @@
 #include "platform/windows/window/group_menu.h"
 #include "platform/windows/window/guard.h"
 #include "platform/windows/window/main_window.h"
+#include "platform/windows/window/view_menu.h"
 #include "platform/windows/window/wide_text.h"
 
 namespace zek::win {
@@ -42,7 +44,10 @@ bool MainWindow::OnTreeMenuMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   } else {
     return false;
   }
-  if (const std::optional<GroupCommand> command = ShowGroupMenu(handle(), at)) {
+  const UINT chosen = ShowTreeMenu(handle(), at, compact_);
+  if (chosen == kCompactViewCommand) {
+    SetCompactView(!compact_);
+  } else if (const std::optional<GroupCommand> command = GroupCommandOfMenuId(chosen)) {
     events_->GroupCommandChosen(*command);
   }
   return true;
@@ -55,6 +60,9 @@ bool MainWindow::OnSystemCommand(WPARAM command) {
       return true;
     case kSysCommandHelp:
       OpenGuide();
+      return true;
+    case kCompactViewCommand:
+      SetCompactView(!compact_);
       return true;
     default:
       return false;

@@ -53,8 +53,15 @@ NodeId MainWindow::AddTreeNode(NodeId parent, std::string_view text) {
   if (parent_item != TVI_ROOT) {
     TreeView_SetItemState(tree, item, INDEXTOSTATEIMAGEMASK(kStateNone), TVIS_STATEIMAGEMASK);
   }
-  // A device shows its slots without the operator having to open it.
-  if (parent_item != TVI_ROOT) TreeView_Expand(tree, parent_item, TVE_EXPAND);
+  // A device shows its slots without the operator having to open it; in the
+  // compact view they open on demand. Opening scrolls its slots into view: the tree
+  // stays where it was, so a device added at the end never scrolls the lead away.
+  if (parent_item != TVI_ROOT && !compact_) {
+    HTREEITEM first_visible = TreeView_GetFirstVisible(tree);
+    TreeView_Expand(tree, parent_item, TVE_EXPAND);
+    if (first_visible != nullptr) TreeView_Select(tree, first_visible, TVGN_FIRSTVISIBLE);
+    if (HTREEITEM lead = TreeView_GetSelection(tree)) TreeView_EnsureVisible(tree, lead);
+  }
   return node;
 }
 

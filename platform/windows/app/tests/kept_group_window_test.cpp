@@ -118,7 +118,7 @@ TEST_F(KeptGroupWindowTest, TheTreesMenuChecksAllNoneOrTheOthers) {
     std::vector<UINT> boxes;
   };
   const Step steps[] = {
-      {"反选", {VK_UP, VK_RETURN}, {1, 0}},
+      {"反选", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, {1, 0}},
       {"全选", {VK_DOWN, VK_RETURN}, {1, 1}},
       {"全不选", {VK_DOWN, VK_DOWN, VK_RETURN}, {0, 0}},
   };
@@ -126,7 +126,8 @@ TEST_F(KeptGroupWindowTest, TheTreesMenuChecksAllNoneOrTheOthers) {
     SCOPED_TRACE(step.what);
     const std::vector<SeenWindow> seen = GroupMenu(step.keys);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].menu_items, (std::vector<std::string>{"全选\tCtrl+A", "全不选", "反选"}));
+    EXPECT_EQ(seen[0].menu_items,
+              (std::vector<std::string>{"全选\tCtrl+A", "全不选", "反选", "-", "紧凑视图"}));
     ASSERT_TRUE(PumpUntil([&] { return Boxes() == step.boxes; }));
   }
   EXPECT_EQ(Kept(), GroupSerials{});

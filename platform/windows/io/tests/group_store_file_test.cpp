@@ -2,6 +2,7 @@
 // new file and a move, the old file untouched when the replace fails, and where an
 // installed and a portable panel keep it.
 #include "platform/windows/io/group_store_file.h"
+#include "platform/windows/io/whole_file.h"
 
 #include <windows.h>
 // After windows.h, which they need.
