@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/windows/delivery/tests/installer_shortcuts.h"
@@ -24,6 +26,43 @@ namespace fs = std::filesystem;
 constexpr wchar_t kInstallFolder[] = L"ZEK panel";
 constexpr wchar_t kMenuFolder[] = L"ZEK panel";
 constexpr DWORD kBytesPerKilobyte = 1024;
+// In the operator's Documents, where the installed panel copies the examples.
+constexpr wchar_t kOperatorFolder[] = L"ZEK panel";
+constexpr wchar_t kChineseLanguage[] = L"/S /LANG=2052";
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Install(const wchar_t* arguments) {
+  Process setup(BesideThisTest(ZEK_SETUP_RELATIVE_PATH), arguments);
+  ASSERT_TRUE(setup.started());
+  DWORD code = 1;
+  ASSERT_TRUE(setup.WaitForExit(code));
+  EXPECT_EQ(code, 0u);
+}
+
+void Uninstall(const fs::path& folder) {
+  // The uninstaller copies itself to the temporary folder and returns at once;
+  // its copy does the work.
+  Process uninstall(folder / L"uninstall.exe", L"/S");
+  DWORD code = 1;
+  ASSERT_TRUE(uninstall.WaitForExit(code));
+  EXPECT_EQ(code, 0u);
+}
+
+// Starts the installed panel, waits for its window and closes it.
+void StartAndClosePanel(const fs::path& folder) {
+  Process panel(folder / L"zek-panel.exe", L"", folder);
+  ASSERT_TRUE(panel.started());
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (window = MainWindowOf(panel.id())) != nullptr; }))
+      << "the installed panel shows its window";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(panel.WaitForExit(code));
+}
 
 std::wstring Wide(const std::string& ascii) {
   return std::wstring(ascii.begin(), ascii.end());
@@ -91,6 +130,49 @@ TEST(Installer, SilentInstallStartAndSilentUninstall) {
     return !fs::exists(folder) && !fs::exists(menu) && !UninstallKeyExists();
   })) << "the uninstaller removed everything it installed";
   EXPECT_EQ(TakeSnapshot(), before) << "and nothing else";
+}
+
+// With the Chinese installer language the Start-menu folder, the panel's shortcut
+// and the Apps entry carry the window's caption. The installed panel's start
+// copies the examples into Documents, never over the operator's own file there;
+// the uninstaller removes the Chinese folder and leaves Documents alone.
+TEST(Installer, ChineseNamesAndTheExamplesInDocuments) {
+  const fs::path program_files = KnownFolder(FOLDERID_ProgramFiles);
+  const fs::path start_menu = KnownFolder(FOLDERID_CommonPrograms);
+  const fs::path documents = KnownFolder(FOLDERID_Documents);
+  ASSERT_FALSE(documents.empty());
+  const fs::path folder = program_files / kInstallFolder;
+  const fs::path menu = start_menu / kChineseMenu.name;
+  const fs::path copies = documents / kOperatorFolder;
+  ASSERT_FALSE(fs::exists(folder)) << "left over from an earlier run";
+  std::error_code ignored;
+  fs::remove_all(copies, ignored);
+  const Snapshot before = TakeSnapshot();
+
+  ASSERT_NO_FATAL_FAILURE(Install(kChineseLanguage));
+  ExpectShortcuts(menu, folder, kChineseMenu);
+  EXPECT_FALSE(fs::exists(start_menu / kEnglishMenu.name)) << "one folder, in one language";
+  EXPECT_EQ(UninstallText(L"DisplayName"), kChineseMenu.name);
+
+  // The operator's own demo.txt, there before the panel's first start.
+  const std::string own = "operator's own script\r\n";
+  fs::create_directories(copies);
+  std::ofstream(copies / L"demo.txt", std::ios::binary) << own;
+  ASSERT_NO_FATAL_FAILURE(StartAndClosePanel(folder));
+  const fs::path staged = BesideThisTest(ZEK_STAGE_RELATIVE_PATH) / L"examples";
+  EXPECT_EQ(Names(copies), Names(staged));
+  for (const std::wstring& name : Names(staged)) {
+    const std::string wanted = name == L"demo.txt" ? own : Bytes(staged / name);
+    EXPECT_EQ(Bytes(copies / name), wanted) << fs::path(name);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(Uninstall(folder));
+  EXPECT_TRUE(WaitUntil([&] {
+    return !fs::exists(folder) && !fs::exists(menu) && !UninstallKeyExists();
+  })) << "the uninstaller removed everything it installed";
+  EXPECT_EQ(TakeSnapshot(), before) << "and nothing else";
+  EXPECT_EQ(Bytes(copies / L"demo.txt"), own) << "the operator's folder stays";
+  fs::remove_all(copies, ignored);
 }
 
 }  // namespace
