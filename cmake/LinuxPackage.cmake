@@ -62,7 +62,10 @@ if(NOT ZEK_SANITIZE)
     add_test(NAME guide_html_checks
              COMMAND ${ZEK_DEBIAN_PYTHON3} ${PROJECT_SOURCE_DIR}/docs/render/check_guide.py
                      ${guides} ${zek_guide_languages})
-    set_tests_properties(guide_html_checks PROPERTIES LABELS unit)
+    add_test(NAME guide_renderer_checks
+             COMMAND ${ZEK_DEBIAN_PYTHON3} ${PROJECT_SOURCE_DIR}/docs/render/render_guide_test.py
+                     ${ZEK_CMARK})
+    set_tests_properties(guide_html_checks guide_renderer_checks PROPERTIES LABELS unit)
   endif()
 endif()
 
