@@ -7,8 +7,9 @@
 # the one python3-pil belongs to.
 find_program(ZEK_HOST_CXX NAMES g++ c++ REQUIRED DOC "The build host's C++ compiler")
 find_program(ZEK_CMARK cmark-gfm DOC "GitHub-flavoured Markdown renderer (Debian cmark-gfm)")
-find_program(ZEK_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH DOC "Debian's python3")
-find_file(ZEK_MARKER_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy
+find_program(ZEK_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED DOC "Debian's python3")
+find_file(ZEK_MARKER_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy REQUIRED
+          NO_CMAKE_FIND_ROOT_PATH
           DOC "The font of the numbers on the panel's picture (Debian fonts-wqy-microhei)")
 
 set(ZEK_GUIDE_IMAGES

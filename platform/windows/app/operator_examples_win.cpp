@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,9 @@
 namespace zek::win {
 namespace {
 
-namespace fs = std::filesystem;
-
+// Plain Win32 for files: std::filesystem would pull functions into the exe that
+// its Windows 7 import list does not hold.
+constexpr wchar_t kSeparator = L'\\';
 constexpr wchar_t kUninstaller[] = L"uninstall.exe";
 constexpr wchar_t kExamples[] = L"examples";
 constexpr wchar_t kOperatorFolder[] = L"ZEK panel";  // in Documents, as the install folder
@@ -31,27 +31,45 @@ constexpr int kFailed = 1;
 // ShellExecuteW's result above this means success.
 constexpr INT_PTR kShellExecuteOk = 32;
 
-fs::path ProgramFolder() {
+std::wstring Join(const std::wstring& folder, std::wstring_view name) {
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != kSeparator) path += kSeparator;
+  path += name;
+  return path;
+}
+
+// The exe's folder, without a trailing separator; empty when Windows names none.
+std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return fs::path(path).parent_path();
+      const std::size_t last = path.find_last_of(kSeparator);
+      return last == std::wstring::npos ? std::wstring() : path.substr(0, last);
     }
     path.resize(path.size() * 2);
   }
 }
 
-bool IsInstalled(const fs::path& program_folder) {
-  std::error_code error;
-  return fs::is_regular_file(program_folder / kUninstaller, error);
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-fs::path DocumentsFolder() {
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsInstalled(const std::wstring& program_folder) {
+  return IsFile(Join(program_folder, kUninstaller));
+}
+
+std::wstring DocumentsFolder() {
   PWSTR path = nullptr;
-  fs::path documents;
+  std::wstring documents;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &path))) {
     documents = path;
   }
@@ -59,76 +77,80 @@ fs::path DocumentsFolder() {
   return documents;
 }
 
-std::vector<FolderEntry> Listing(const fs::path& folder) {
+std::vector<FolderEntry> Listing(const std::wstring& folder) {
   std::vector<FolderEntry> entries;
-  std::error_code error;
-  for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-       it.increment(error)) {
-    std::error_code ignored;
-    entries.push_back({it->path().filename().wstring(), it->is_regular_file(ignored)});
-  }
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back(
+        {std::wstring(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
   return entries;
 }
 
-// Fills the operator's folder; false when it cannot be made.
-bool CopyExamples(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::create_directories(to, error);
-  if (!fs::is_directory(to, error)) return false;
+// Fills the operator's folder (Documents itself exists); false when it cannot be made.
+bool CopyExamples(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  if (!IsFolder(to)) return false;
   for (const std::wstring& name : ExamplesToCopy(Listing(from), Listing(to))) {
     // Fail if it exists: a file the operator made since the listing stays theirs.
-    CopyFileW((from / name).c_str(), (to / name).c_str(), TRUE);
+    CopyFileW(Join(from, name).c_str(), Join(to, name).c_str(), TRUE);
   }
   return true;
 }
 
 // Where the Start menu's commands lead; empty when there is no such folder.
-fs::path ExamplesFolder() {
-  const fs::path program = ProgramFolder();
+std::wstring ExamplesFolder() {
+  const std::wstring program = ProgramFolder();
   if (program.empty()) return {};
-  if (!IsInstalled(program)) return program / kExamples;
-  const fs::path documents = DocumentsFolder();
+  if (!IsInstalled(program)) return Join(program, kExamples);
+  const std::wstring documents = DocumentsFolder();
   if (documents.empty()) return {};
-  const fs::path folder = documents / kOperatorFolder;
-  return CopyExamples(program / kExamples, folder) ? folder : fs::path();
+  const std::wstring folder = Join(documents, kOperatorFolder);
+  return CopyExamples(Join(program, kExamples), folder) ? folder : std::wstring();
 }
 
-int OpenExamplesFolder(const fs::path& folder) {
+int OpenExamplesFolder(const std::wstring& folder) {
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > kShellExecuteOk ? kDone : kFailed;
 }
 
-fs::path CommandProcessor() {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD length =
-      GetEnvironmentVariableW(L"ComSpec", path.data(), static_cast<DWORD>(path.size()));
-  if (length > 0 && length < path.size()) return path.substr(0, length);
-  const UINT system = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
-  if (system == 0 || system >= path.size()) return kCommandProcessor;
-  return fs::path(path.substr(0, system)) / kCommandProcessor;
+std::wstring Variable(const wchar_t* name) {
+  const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+  if (length == 0) return {};
+  std::wstring value(length, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), length));
+  return value;
+}
+
+std::wstring CommandProcessor() {
+  std::wstring processor = Variable(L"ComSpec");
+  if (!processor.empty()) return processor;
+  std::wstring system(MAX_PATH, L'\0');
+  const UINT length = GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
+  if (length == 0 || length >= system.size()) return kCommandProcessor;
+  system.resize(length);
+  return Join(system, kCommandProcessor);
 }
 
 // cmd in the folder, zek-tool found by name: the program's folder first on PATH.
-int OpenToolConsole(const fs::path& folder) {
-  const std::wstring program = ProgramFolder().wstring();
-  std::wstring search_path(program);
-  const DWORD length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  if (length > 0) {
-    std::wstring old(length, L'\0');
-    const DWORD got = GetEnvironmentVariableW(L"PATH", old.data(), length);
-    old.resize(got);
-    search_path += L';';
-    search_path += old;
-  }
+int OpenToolConsole(const std::wstring& folder) {
+  std::wstring search_path = ProgramFolder();
+  const std::wstring old_path = Variable(L"PATH");
+  if (!old_path.empty()) search_path += L';' + old_path;
   SetEnvironmentVariableW(L"PATH", search_path.c_str());
 
   const std::wstring title = Wide(texts::kToolConsoleTitle);
   const std::wstring first = Wide(texts::kToolConsoleGreeting1);
   const std::wstring second = Wide(texts::kToolConsoleGreeting2);
   const std::array<std::wstring_view, 2> greeting = {first, second};
-  const fs::path processor = CommandProcessor();
-  std::wstring command_line = L"\"" + processor.wstring() + L"\" ";
+  const std::wstring processor = CommandProcessor();
+  std::wstring command_line = L"\"" + processor + L"\" ";
   command_line += ToolConsoleArguments(title, greeting);
 
   STARTUPINFOW startup{};
@@ -147,10 +169,10 @@ int OpenToolConsole(const fs::path& folder) {
 }  // namespace
 
 void CopyExamplesForOperator() {
-  const fs::path program = ProgramFolder();
+  const std::wstring program = ProgramFolder();
   if (program.empty() || !IsInstalled(program)) return;
-  const fs::path documents = DocumentsFolder();
-  if (!documents.empty()) CopyExamples(program / kExamples, documents / kOperatorFolder);
+  const std::wstring documents = DocumentsFolder();
+  if (!documents.empty()) CopyExamples(Join(program, kExamples), Join(documents, kOperatorFolder));
 }
 
 std::optional<int> RunStartMenuCommand(std::wstring_view command_line) {
@@ -162,7 +184,7 @@ std::optional<int> RunStartMenuCommand(std::wstring_view command_line) {
   LocalFree(arguments);
   // Anything else starts the panel, as it always has.
   if (command != kExamplesCommand && command != kConsoleCommand) return std::nullopt;
-  const fs::path folder = ExamplesFolder();
+  const std::wstring folder = ExamplesFolder();
   if (folder.empty()) return kFailed;
   return command == kExamplesCommand ? OpenExamplesFolder(folder) : OpenToolConsole(folder);
 }

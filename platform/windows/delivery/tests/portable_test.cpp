@@ -92,7 +92,7 @@ TEST(PortableZip, PanelWritesNothingOutsideItsFolder) {
   // Where an installed panel would copy its examples; Documents may be a link out
   // of the prefix, so it is looked at alone rather than listed whole.
   const fs::path copies = KnownFolder(FOLDERID_Documents) / L"ZEK panel";
-  ASSERT_FALSE(fs::exists(copies)) << "left over from an earlier run";
+  fs::remove_all(copies, ignored);  // an installed panel's, from an earlier test
   const auto before = Snapshot();
   {
     Process panel(folder / L"zek-panel.exe", L"", folder);
