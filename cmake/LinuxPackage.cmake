@@ -48,6 +48,32 @@ else()
   message(STATUS "gzip not found: no man page for zek-tool")
 endif()
 
+# The operator guides with their pictures and the example scripts, in the
+# documentation folder of zek-tool (/usr/share/doc/zek-tool in the .deb).
+if(NOT ZEK_SANITIZE)
+  include(${PROJECT_SOURCE_DIR}/cmake/GuideRendering.cmake)
+  set(zek_guide_languages zh-CN en)
+  set(guides ${CMAKE_CURRENT_BINARY_DIR}/guides)
+  zek_render_guides(${guides} guides_rendered ${zek_guide_languages})
+  add_custom_target(zek_guides ALL DEPENDS ${guides_rendered})
+  set(zek_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zek-tool)
+  foreach(lang IN LISTS zek_guide_languages)
+    install(FILES ${guides}/guide.${lang}.html DESTINATION ${zek_doc_dir} COMPONENT tool)
+  endforeach()
+  install(DIRECTORY ${guides}/guide-images DESTINATION ${zek_doc_dir} COMPONENT tool)
+  file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.txt)
+  install(FILES ${examples} DESTINATION ${zek_doc_dir}/examples COMPONENT tool)
+  if(ZEK_BUILD_TESTS)
+    add_test(NAME guide_html_checks
+             COMMAND ${ZEK_DEBIAN_PYTHON3} ${PROJECT_SOURCE_DIR}/docs/render/check_guide.py
+                     ${guides} ${zek_guide_languages})
+    add_test(NAME guide_renderer_checks
+             COMMAND ${ZEK_DEBIAN_PYTHON3} ${PROJECT_SOURCE_DIR}/docs/render/render_guide_test.py
+                     ${ZEK_CMARK})
+    set_tests_properties(guide_html_checks guide_renderer_checks PROPERTIES LABELS unit)
+  endif()
+endif()
+
 # What Debian wants of every package: a copyright file and a compressed changelog.
 set(ZEK_DEB_VERSION ${PROJECT_VERSION}${ZEK_RELEASE_SUFFIX})
 execute_process(COMMAND date -u +%Y -d @${epoch} OUTPUT_VARIABLE year
@@ -110,13 +136,15 @@ set(CPACK_ZEK_DEB_RULES_TO ${ZEK_DEB_RULES_TO})
 set(CPACK_PACKAGE_FILE_NAME "zek-tool_${ZEK_DEB_VERSION}_${deb_arch}")
 install(FILES ${deb_doc}/copyright ${deb_changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zek-tool COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides RENAME zek-tool
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT deb EXCLUDE_FROM_ALL)
 list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)
 # The .deb of this build in <build>/deb, for the end-to-end guest to install.
 if(TARGET zek_tool_man)
   add_custom_target(zek_deb
     COMMAND cpack --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_BINARY_DIR}/deb
-    DEPENDS zek-tool zek_tool_man
+    DEPENDS zek-tool zek_tool_man zek_guides
     COMMENT "Packing zek-tool as a .deb into deb/"
     VERBATIM)
 endif()

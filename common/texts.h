@@ -201,4 +201,12 @@ inline constexpr std::string_view kGuideNotOpened = "无法打开操作指南：
 inline constexpr std::string_view kElevatedForeground =
     "目标窗口以管理员身份运行，直控无法获取输入";
 
+// The console the Start menu's "zek-tool" opens in the operator's examples folder:
+// its title and greeting (two lines), in place of zek-tool's full help.
+inline constexpr std::string_view kToolConsoleTitle = "zek-tool";
+inline constexpr std::string_view kToolConsoleGreeting1 =
+    "ZEK 命令行工具 zek-tool。本文件夹中有示例脚本，您的脚本和批处理文件也请保存在这里。";
+inline constexpr std::string_view kToolConsoleGreeting2 =
+    "输入 zek-tool --help 查看全部命令，zek-tool devices 列出已连接的设备；详见操作指南第 8 节。";
+
 }  // namespace zek::texts

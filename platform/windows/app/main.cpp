@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/windows/app/operator_examples_win.h"
 #include "platform/windows/app/panel_program.h"
 #include "platform/windows/io/load_hid_api.h"
 #include "platform/windows/io/win_hid_port.h"
@@ -11,6 +12,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     // Bound before anything else, released when the process ends.
     const zek::win::HidLibraries libraries;
+    if (const auto code = zek::win::RunStartMenuCommand(GetCommandLineW())) return *code;
+    zek::win::CopyExamplesForOperator();
     return zek::win::RunPanelProgram(
         {.api = libraries.Api(), .makePort = zek::win::WinHidPortFactory(libraries.Api())});
   } catch (const std::exception& error) {

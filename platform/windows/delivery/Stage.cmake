@@ -1,7 +1,7 @@
-# cmake -DSTAGE=<folder> -DFILES=<a;b> -DEXAMPLES=<x.txt;y.txt> -DNOTICE_HEAD=<file>
-#       -DNOTICE_TAIL=<file> -P Stage.cmake
+# cmake -DSTAGE=<folder> -DFILES=<a;b> -DGUIDE_IMAGES=<a.png;b.png> -DEXAMPLES=<x.txt;y.txt>
+#       -DNOTICE_HEAD=<file> -DNOTICE_TAIL=<file> -P Stage.cmake
 # Gathers what an operator gets, the same for the installer and the zip: FILES
-# at the top, EXAMPLES under examples/ with CR LF line ends (operators open them
+# at the top, GUIDE_IMAGES under guide-images/ (where the guides show them from), EXAMPLES under examples/ with CR LF line ends (operators open them
 # in Notepad; the script loader reads both), NOTICE.txt. Every file's time is
 # set to SOURCE_DATE_EPOCH (or 1980-01-01) so both come out the same from the
 # same sources.
@@ -11,8 +11,9 @@ if(NOT epoch MATCHES "^[0-9]+$")
   set(epoch 315532800)
 endif()
 file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${STAGE} ${STAGE}/examples)
+file(MAKE_DIRECTORY ${STAGE} ${STAGE}/examples ${STAGE}/guide-images)
 file(COPY ${FILES} DESTINATION ${STAGE})
+file(COPY ${GUIDE_IMAGES} DESTINATION ${STAGE}/guide-images)
 foreach(example IN LISTS EXAMPLES)
   get_filename_component(name ${example} NAME)
   # Byte-wise, so the text's encoding never matters: every byte as \xNN (which

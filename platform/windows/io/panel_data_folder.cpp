@@ -35,8 +35,12 @@ std::wstring ExeFolder() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+bool IsInstalledPanel(const std::wstring& exe_folder) {
+  return FileExists(exe_folder + L'\\' + kInstalledMarker);
+}
+
 std::wstring PanelDataFolder(const std::wstring& exe_folder) {
-  if (!FileExists(exe_folder + L'\\' + kInstalledMarker)) return exe_folder;
+  if (!IsInstalledPanel(exe_folder)) return exe_folder;
   std::wstring folder = RoamingAppData();
   if (folder.empty()) return {};
   folder += L'\\';

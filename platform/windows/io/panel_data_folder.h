@@ -15,6 +15,9 @@ inline constexpr wchar_t kPanelDataSubfolder[] = L"zek-panel";
 // The folder of the running exe, without a trailing backslash.
 std::wstring ExeFolder();
 
+// Whether the exe in `exe_folder` was installed (its uninstaller lies beside it).
+bool IsInstalledPanel(const std::wstring& exe_folder);
+
 // The folder for an exe in `exe_folder`, whether it exists yet or not; empty when
 // the application data folder cannot be found.
 std::wstring PanelDataFolder(const std::wstring& exe_folder);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <set>
 #include <string>
 
@@ -19,19 +17,14 @@ struct Expected {
   const wchar_t* file;  // in the install folder
 };
 constexpr Expected kDocumentShortcuts[] = {
-    {L"ZEK panel.lnk", L"zek-panel.exe"},
     {L"操作指南.lnk", L"guide.zh-CN.html"},
     {L"Operator guide.lnk", L"guide.en.html"},
 };
+constexpr wchar_t kPanel[] = L"zek-panel.exe";
 constexpr wchar_t kToolShortcut[] = L"zek-tool.lnk";
 constexpr wchar_t kTool[] = L"zek-tool.exe";
-constexpr wchar_t kCommandPrompt[] = L"cmd.exe";
-
-std::wstring Lower(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return text;
-}
+constexpr wchar_t kExamplesCommand[] = L"--examples";
+constexpr wchar_t kConsoleCommand[] = L"--console";
 
 bool Same(const fs::path& a, const fs::path& b) {
   std::error_code error;
@@ -40,8 +33,9 @@ bool Same(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-void ExpectShortcuts(const fs::path& menu, const fs::path& folder) {
-  std::set<std::wstring> wanted{kToolShortcut};
+void ExpectShortcuts(const fs::path& menu, const fs::path& folder, const MenuNames& names) {
+  const std::wstring panel_link = std::wstring(names.name) + L".lnk";
+  std::set<std::wstring> wanted{kToolShortcut, panel_link, names.examples_link};
   for (const auto& expected : kDocumentShortcuts) wanted.insert(expected.link);
   EXPECT_EQ(Names(menu), wanted);
 
@@ -53,13 +47,20 @@ void ExpectShortcuts(const fs::path& menu, const fs::path& folder) {
         << fs::path(expected.link) << " leads to " << shortcut.target;
   }
 
-  // A command prompt in the install folder, where zek-tool.exe is.
-  const Shortcut prompt = ReadShortcut(menu / kToolShortcut);
-  ASSERT_TRUE(prompt.loaded);
-  EXPECT_EQ(Lower(prompt.target.filename().wstring()), kCommandPrompt) << prompt.target;
-  EXPECT_TRUE(fs::is_regular_file(prompt.target)) << prompt.target;
-  EXPECT_TRUE(Same(prompt.folder, folder)) << prompt.folder;
-  EXPECT_NE(prompt.arguments.find(kTool), std::wstring::npos) << fs::path(prompt.arguments);
+  // The panel itself, and the panel's commands that lead to the operator's
+  // examples folder and open the zek-tool console there (zek-tool.exe beside it).
+  const struct {
+    std::wstring link;
+    const wchar_t* arguments;
+  } panel_shortcuts[] = {
+      {panel_link, L""}, {names.examples_link, kExamplesCommand}, {kToolShortcut, kConsoleCommand}};
+  for (const auto& expected : panel_shortcuts) {
+    const Shortcut shortcut = ReadShortcut(menu / expected.link);
+    ASSERT_TRUE(shortcut.loaded) << fs::path(expected.link);
+    EXPECT_TRUE(Same(shortcut.target, folder / kPanel))
+        << fs::path(expected.link) << " leads to " << shortcut.target;
+    EXPECT_EQ(shortcut.arguments, expected.arguments) << fs::path(expected.link);
+  }
   EXPECT_TRUE(fs::is_regular_file(folder / kTool));
 }
 

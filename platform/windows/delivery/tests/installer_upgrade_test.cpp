@@ -78,6 +78,9 @@ class Upgrade : public ::testing::Test {
     }
     std::error_code ignored;
     fs::remove_all(CustomFolder().parent_path(), ignored);
+    // The examples the installed panel copied into Documents (under Wine a link
+    // into the Linux home).
+    fs::remove_all(KnownFolder(FOLDERID_Documents) / L"ZEK panel", ignored);
   }
 
   fs::path program_files_;

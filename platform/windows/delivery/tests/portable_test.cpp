@@ -89,6 +89,10 @@ TEST(PortableZip, PanelWritesNothingOutsideItsFolder) {
   fs::create_directories(folder);
   fs::copy(staged, folder, fs::copy_options::recursive);
 
+  // Where an installed panel would copy its examples; Documents may be a link out
+  // of the prefix, so it is looked at alone rather than listed whole.
+  const fs::path copies = KnownFolder(FOLDERID_Documents) / L"ZEK panel";
+  fs::remove_all(copies, ignored);  // an installed panel's, from an earlier test
   const auto before = Snapshot();
   {
     Process panel(folder / L"zek-panel.exe", L"", folder);
@@ -101,6 +105,7 @@ TEST(PortableZip, PanelWritesNothingOutsideItsFolder) {
     EXPECT_EQ(code, 0u);
   }
   const auto after = Snapshot();
+  EXPECT_FALSE(fs::exists(copies)) << "the portable panel copies no examples to Documents";
   for (const auto& [path, state] : after) {
     const auto was = before.find(path);
     EXPECT_TRUE(was != before.end() && was->second == state) << fs::path(path) << " was written";
