@@ -217,27 +217,31 @@ def as_units(point: Sequence[int]) -> Dict[str, int]:
 # --- Starting the session
 
 
-def find_tool(tool: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
-    """zek-tool's path: ``tool``, else $ZEK_TOOL, else zek-tool on PATH."""
+ToolSpec = Union[str, "os.PathLike[str]", Sequence[str]]
+
+
+def find_tool(tool: Optional[ToolSpec] = None) -> List[str]:
+    """zek-tool's command: ``tool`` (a path, or a launcher and a path such as
+    ``["wine", "zek-tool.exe"]``), else $ZEK_TOOL, else zek-tool on PATH."""
     if tool is not None:
-        return os.fspath(tool)
+        if isinstance(tool, (str, os.PathLike)):
+            return [os.fspath(tool)]
+        return [os.fspath(part) for part in tool]
     from_env = os.environ.get(TOOL_ENV)
     if from_env:
-        return from_env
+        return [from_env]
     names = ["zek-tool.exe", "zek-tool"] if sys.platform == "win32" else ["zek-tool"]
     for name in names:
         found = shutil.which(name)
         if found:
-            return found
+            return [found]
     raise ZekError(f"zek-tool not found: pass tool=..., set {TOOL_ENV} or put it on PATH")
 
 
-def command(tool: str, simulate: Optional[int], extra: Sequence[str]) -> List[str]:
-    args = [tool]
+def command(tool: Sequence[str], simulate: Optional[int], extra: Sequence[str]) -> List[str]:
+    args = list(tool)
     if simulate is not None:
-        if int(simulate) < 1:
-            raise ValueError("simulate: at least one device")
-        args += ["--simulate", str(int(simulate))]
+        args += ["--simulate", str(simulate)]
     args += list(extra)
     args.append("serve")
     return args

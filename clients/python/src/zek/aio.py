@@ -10,7 +10,6 @@ from __future__ import annotations
 import asyncio
 import collections
 import itertools
-import os
 from typing import Any, AsyncIterator, Awaitable, Deque, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _wire as wire
@@ -284,7 +283,7 @@ class Session:
 
 async def connect(
     simulate: Optional[int] = None,
-    tool: Optional[Union[str, "os.PathLike[str]"]] = None,
+    tool: Optional[wire.ToolSpec] = None,
     args: Sequence[str] = (),
     timeout: float = DEFAULT_TIMEOUT_S,
     stderr: Optional[int] = None,
@@ -296,7 +295,7 @@ async def connect(
             *cmd, stdin=asyncio.subprocess.PIPE, stdout=asyncio.subprocess.PIPE, stderr=stderr, limit=LINE_LIMIT
         )
     except OSError as cause:
-        raise ZekError(f"cannot start {cmd[0]}: {cause}") from cause
+        raise ZekError(f"cannot start {' '.join(cmd)}: {cause}") from cause
     session = Session(process, timeout)
     try:
         await session.hello()

@@ -6,7 +6,6 @@ from __future__ import annotations
 
 import collections
 import itertools
-import os
 import subprocess
 import threading
 import time
@@ -322,20 +321,21 @@ class Session:
 
 def connect(
     simulate: Optional[int] = None,
-    tool: Optional[Union[str, "os.PathLike[str]"]] = None,
+    tool: Optional[wire.ToolSpec] = None,
     args: Sequence[str] = (),
     timeout: float = DEFAULT_TIMEOUT_S,
     stderr: Optional[Union[int, IO[Any]]] = None,
 ) -> Session:
     """Starts ``zek-tool serve`` (with ``simulate`` simulated devices, or the
     real ones) and greets it. ``tool`` is zek-tool's path (else $ZEK_TOOL, else
-    PATH); ``args`` are more options before ``serve``; ``stderr`` is where its
+    PATH; a list runs it through a launcher: ``["wine", "zek-tool.exe"]``);
+    ``args`` are more options before ``serve`` (``["--timeout", "5000"]``); ``stderr`` is where its
     diagnostics go (inherited by default)."""
     cmd = wire.command(wire.find_tool(tool), simulate, args)
     try:
         process = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr, bufsize=0)
     except OSError as cause:
-        raise ZekError(f"cannot start {cmd[0]}: {cause}") from cause
+        raise ZekError(f"cannot start {' '.join(cmd)}: {cause}") from cause
     session = Session(process, timeout)
     try:
         session.hello()
