@@ -16,7 +16,7 @@ from . import _wire as wire
 from ._targets import Inputs, group_target
 from ._wire import DeviceInfo, Event, Target
 from .errors import DeviceResult, ResponseTimeout, SessionClosed, ZekError
-from .session import CLOSE_TIMEOUT_S, DEFAULT_TIMEOUT_S
+from .session import CLOSE_TIMEOUT_S, DEFAULT_TIMEOUT_S, MAX_QUEUED_EVENTS
 
 Results = List[DeviceResult]
 # Larger than any line the session writes (it refuses requests over 1 MiB, and
@@ -90,7 +90,7 @@ class Session:
         self.info: Mapping[str, Any] = {}
         self._ids = itertools.count(1)
         self._pending: Dict[int, "asyncio.Future[Any]"] = {}
-        self._events: Deque[Event] = collections.deque()
+        self._events: Deque[Event] = collections.deque(maxlen=MAX_QUEUED_EVENTS)
         self._event_ready = asyncio.Event()
         self._ended = False
         self._closing = False
@@ -199,8 +199,8 @@ class Session:
                 await self.call("session.close", timeout=timeout)
             except ZekError:
                 pass
-            if self.process.stdin:
-                self.process.stdin.close()
+        if self.process.stdin and not self.process.stdin.is_closing():
+            self.process.stdin.close()
         try:
             await asyncio.wait_for(self.process.wait(), timeout)
         except asyncio.TimeoutError:

@@ -23,6 +23,8 @@ Results = List[DeviceResult]
 DEFAULT_TIMEOUT_S = 60.0
 # At close: the session releases every device's input before it exits.
 CLOSE_TIMEOUT_S = 10.0
+# Events nobody takes are kept up to this many; the oldest go first.
+MAX_QUEUED_EVENTS = 10000
 
 
 class _Pending:
@@ -110,7 +112,7 @@ class Session:
         self._write_lock = threading.Lock()
         self._lock = threading.Condition()
         self._pending: Dict[int, _Pending] = {}
-        self._events: Deque[Event] = collections.deque()
+        self._events: Deque[Event] = collections.deque(maxlen=MAX_QUEUED_EVENTS)
         self._ended = False
         self._closing = False
         self._reader = threading.Thread(target=self._read, name="zek-session-reader", daemon=True)
@@ -232,11 +234,12 @@ class Session:
                 self.call("session.close", timeout=timeout)
             except ZekError:
                 pass
-            try:
-                if self.process.stdin:
+        try:
+            if self.process.stdin:
+                with self._write_lock:
                     self.process.stdin.close()
-            except OSError:
-                pass
+        except OSError:
+            pass  # the process is gone: its end of the pipe already closed
         try:
             self.process.wait(timeout)
         except subprocess.TimeoutExpired:
