@@ -38,6 +38,13 @@ def session(tool: str) -> Iterator[zek.Session]:
         yield s
 
 
+@pytest.fixture(scope="module")
+def shared_session() -> Iterator[zek.Session]:
+    """One session for tests that compare the hosts before and after."""
+    with zek.connect(simulate=2, tool=tool_path(), timeout=ANSWER_TIMEOUT_S) as s:
+        yield s
+
+
 def host(s: zek.Session, serial: str, slot: int) -> dict:
     """What the virtual host on this slot of this device holds now."""
     hosts = s.sim_hosts(serial)[serial]

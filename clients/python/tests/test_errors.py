@@ -35,7 +35,8 @@ BAD = [
 
 
 @pytest.mark.parametrize("bad", BAD, ids=[b.name for b in BAD])
-def test_a_bad_request_raises_its_class_and_sends_nothing(session: zek.Session, bad: Bad) -> None:
+def test_a_bad_request_raises_its_class_and_sends_nothing(shared_session: zek.Session, bad: Bad) -> None:
+    session = shared_session
     before = session.sim_hosts()
     with pytest.raises(bad.error) as raised:
         bad.call(session)
