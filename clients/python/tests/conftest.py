@@ -6,7 +6,7 @@ from __future__ import annotations
 import os
 import sys
 from pathlib import Path
-from typing import Iterator
+from typing import Iterator, List
 
 import pytest
 
@@ -20,20 +20,22 @@ SERIAL_2 = "ZEKSIM0002"
 ANSWER_TIMEOUT_S = 20.0
 
 
-def tool_path() -> str:
+def tool_path() -> List[str]:
+    """zek-tool's command: $ZEK_TOOL, run through $ZEK_TOOL_LAUNCHER (wine) if set."""
     tool = os.environ.get("ZEK_TOOL", "")
-    if not tool or not os.access(tool, os.X_OK):
+    if not tool or not os.path.isfile(tool):
         pytest.skip(f"zek-tool not built (ZEK_TOOL={tool!r})")
-    return tool
+    launcher = os.environ.get("ZEK_TOOL_LAUNCHER")
+    return [launcher, tool] if launcher else [tool]
 
 
 @pytest.fixture
-def tool() -> str:
+def tool() -> List[str]:
     return tool_path()
 
 
 @pytest.fixture
-def session(tool: str) -> Iterator[zek.Session]:
+def session(tool: List[str]) -> Iterator[zek.Session]:
     with zek.connect(simulate=2, tool=tool, timeout=ANSWER_TIMEOUT_S) as s:
         yield s
 

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import asyncio
+from typing import List
 
 import pytest
 from conftest import ANSWER_TIMEOUT_S, SERIAL_1, SERIAL_2
@@ -15,7 +16,7 @@ def run(coroutine):  # type: ignore[no-untyped-def]
     return asyncio.run(asyncio.wait_for(coroutine, ANSWER_TIMEOUT_S * 3))
 
 
-def test_the_asyncio_client_drives_devices_and_sees_their_effect(tool: str) -> None:
+def test_the_asyncio_client_drives_devices_and_sees_their_effect(tool: List[str]) -> None:
     async def scenario() -> None:
         async with await zek.aio.connect(simulate=2, tool=tool, timeout=ANSWER_TIMEOUT_S) as s:
             assert [d.serial for d in await s.devices()] == [SERIAL_1, SERIAL_2]

@@ -4,6 +4,7 @@ devices, and its shell example's answer against the answer the text shows."""
 from __future__ import annotations
 
 import re
+import shlex
 import subprocess
 from pathlib import Path
 from typing import List
@@ -28,7 +29,7 @@ def blocks(text: str, language: str) -> List[str]:
 
 
 @pytest.mark.parametrize("guide", GUIDES)
-def test_the_python_example_runs_on_simulated_devices(tool: str, guide: str) -> None:
+def test_the_python_example_runs_on_simulated_devices(tool: List[str], guide: str) -> None:
     (example,) = blocks(section(guide), "python")
     # As its comment says: simulated devices where there is no hardware.
     code = example.replace("zek.connect()", f"zek.connect(simulate=4, tool={tool!r})", 1)
@@ -44,13 +45,13 @@ def test_the_python_example_runs_on_simulated_devices(tool: str, guide: str) -> 
 
 
 @pytest.mark.parametrize("guide", GUIDES)
-def test_the_shell_example_answers_as_the_text_says(tool: str, guide: str) -> None:
+def test_the_shell_example_answers_as_the_text_says(tool: List[str], guide: str) -> None:
     text = section(guide)
     pipeline = blocks(text, "sh")[1]
     shown = re.search(r'`(\{"jsonrpc":"2.0","id":1,"result".*?\})`', text)
     assert shown, "the answer shown after the example"
     done = subprocess.run(
-        ["bash", "-c", pipeline.replace("zek-tool ", f"{tool} ")],
+        ["bash", "-c", pipeline.replace("zek-tool ", shlex.join(tool) + " ")],
         capture_output=True, text=True, timeout=RUN_TIMEOUT_S,
     )
     assert done.returncode == 0, done.stderr

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+from typing import List
+
 import pytest
 from conftest import ANSWER_TIMEOUT_S, SERIAL_1, SERIAL_2, host
 
@@ -102,7 +104,7 @@ def test_a_full_queue_answers_busy_with_a_retry_time(session: zek.Session) -> No
     registered[0].results(ANSWER_TIMEOUT_S)
 
 
-def test_close_ends_the_process_with_exit_code_0_and_later_calls_fail(tool: str) -> None:
+def test_close_ends_the_process_with_exit_code_0_and_later_calls_fail(tool: List[str]) -> None:
     s = zek.connect(simulate=1, tool=tool, timeout=ANSWER_TIMEOUT_S)
     s.device(SERIAL_1).touch("down", 0.5, 0.5)
     assert s.close() == 0
