@@ -74,34 +74,47 @@ def test_requests_sent_ahead_are_each_answered(session: zek.Session) -> None:
     assert (moved["x"], moved["y"]) == (200, -200)
 
 
+# Holds a device for this long, whatever the CPU: a swipe's steps are paced by
+# the clock, so a request queued behind it waits at least this long.
+BLOCKER_MS = 2000
+QUEUE_BOUND = 256
+
+
+def block(session: zek.Session, serial: str) -> zek.Call:
+    swipe = {"from": {"x": 0, "y": 0}, "to": {"x": 100, "y": 100}, "ms": BLOCKER_MS}
+    return session.send("input.swipe", dict(swipe, target=serial, slot=0))
+
+
 def test_cancelling_a_queued_request_fails_it_for_that_device_alone(session: zek.Session) -> None:
-    long_text = "x" * 4096  # keeps device 1 busy while the next request waits behind it
-    first = session.send("input.type", {"text": long_text, "target": SERIAL_1, "slot": 0})
-    queued = session.send("input.type", {"text": "q", "target": [SERIAL_1, SERIAL_2], "slot": 0})
+    blocker = block(session, SERIAL_1)
+    queued = session.send("input.key", {"usages": [4], "target": [SERIAL_1, SERIAL_2], "slot": 1})
     queued.cancel()
-    first.cancel()
     with pytest.raises(zek.Cancelled) as raised:
         queued.results(ANSWER_TIMEOUT_S)
     by_serial = {r.serial: r for r in raised.value.results}
     assert list(by_serial) == [SERIAL_1, SERIAL_2]
     assert (by_serial[SERIAL_1].ok, by_serial[SERIAL_1].code) == (False, zek.Cancelled.code)
     assert raised.value.failed[0].serial == SERIAL_1
-    # The cancelled type stopped at a character boundary with every key released.
-    with pytest.raises(zek.Cancelled):
-        first.results(ANSWER_TIMEOUT_S)
-    assert host(session, SERIAL_1, 0)["keys"] == []
+    blocker.results(ANSWER_TIMEOUT_S)
+    # Device 1 never got the cancelled key.
+    assert host(session, SERIAL_1, 1)["reports"]["keyboard"] == 0
 
 
-def test_a_full_queue_answers_busy_with_a_retry_time(session: zek.Session) -> None:
-    # One batch line: the session queues all of it before the device drains much.
-    calls = [("input.type", {"text": "y" * 64, "target": SERIAL_2, "slot": 2}) for _ in range(300)]
-    registered = [session.send(m, p) for m, p in calls[:1]]  # keeps the device busy from the start
-    answers = session.call_batch(calls, timeout=ANSWER_TIMEOUT_S * 3)
+def test_a_full_queue_answers_busy_with_a_retry_time_and_queues_nothing_of_it(session: zek.Session) -> None:
+    blocker = block(session, SERIAL_2)
+    extra = 50
+    keys = [("input.key", {"usages": [4], "target": SERIAL_2, "slot": 1}) for _ in range(QUEUE_BOUND + extra)]
+    answers = session.call_batch(keys, timeout=ANSWER_TIMEOUT_S)
     busy = [a for a in answers if isinstance(a, zek.Busy)]
-    assert busy, "300 requests at once should overflow a queue of 256"
+    other_errors = [a for a in answers if isinstance(a, zek.ZekError) and not isinstance(a, zek.Busy)]
+    assert other_errors == []
+    # The swipe holds one place or none; the queue takes no more than its bound.
+    assert extra <= len(busy) <= extra + 1
     assert busy[0].retry_after_ms is not None and busy[0].retry_after_ms >= 1
-    assert all(not isinstance(a, zek.ZekError) or isinstance(a, zek.Busy) for a in answers)
-    registered[0].results(ANSWER_TIMEOUT_S)
+    blocker.results(ANSWER_TIMEOUT_S)
+    # Each accepted key reached the host once; the refused ones never did.
+    pressed = host(session, SERIAL_2, 1)["pressed"]
+    assert len(pressed) == len(answers) - len(busy)
 
 
 def test_close_ends_the_process_with_exit_code_0_and_later_calls_fail(tool: List[str]) -> None:
