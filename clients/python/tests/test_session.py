@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import threading
 from typing import List
 
 import pytest
@@ -72,6 +73,29 @@ def test_requests_sent_ahead_are_each_answered(session: zek.Session) -> None:
         call.results(ANSWER_TIMEOUT_S)
     moved = host(session, SERIAL_1, 0)
     assert (moved["x"], moved["y"]) == (200, -200)
+
+
+def test_threads_share_one_session_and_each_gets_its_own_answers(session: zek.Session) -> None:
+    rounds = 40
+    failures: List[BaseException] = []
+
+    def drive(serial: str, usage: int) -> None:
+        try:
+            for _ in range(rounds):
+                results = session.device(serial).key(usage, slot=0)
+                assert [(r.serial, r.ok) for r in results] == [(serial, True)]
+        except BaseException as error:  # reported by the test's own thread below
+            failures.append(error)
+
+    threads = [threading.Thread(target=drive, args=args) for args in [(SERIAL_1, 4), (SERIAL_2, 5)]]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(ANSWER_TIMEOUT_S)
+    assert not any(thread.is_alive() for thread in threads)
+    assert failures == []
+    assert host(session, SERIAL_1, 0)["pressed"] == [4] * rounds
+    assert host(session, SERIAL_2, 0)["pressed"] == [5] * rounds
 
 
 # Holds a device for this long, whatever the CPU: a swipe's steps are paced by
