@@ -38,7 +38,7 @@ def test_the_start_is_seen_as_events_for_each_device(session: zek.Session) -> No
 
 
 def test_a_script_write_answers_with_the_device_text_and_an_event(session: zek.Session) -> None:
-    results = session.device(SERIAL_1).script_write(text="Delay 100\r\n")
+    results = session.device(SERIAL_1).script_write(text="keydown 0x04\r\nkeyup 0x04\r\ndelay 100\r\n")
     assert [(r.serial, r.ok) for r in results] == [(SERIAL_1, True)]
     assert results[0].get("text")
     event = session.wait_event("script.written", SERIAL_1, timeout=ANSWER_TIMEOUT_S)
