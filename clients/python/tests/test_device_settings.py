@@ -23,7 +23,7 @@ CASES = [
     Case("script_run", lambda d: [d.script_stop(), d.script_run()], lambda st, cf: st["running"] is True),
     Case("script_autorun on", lambda d: d.script_autorun(True), lambda st, cf: cf["auto"] is True),
     Case("script_autorun off", lambda d: [d.script_autorun(True), d.script_autorun(False)], lambda st, cf: cf["auto"] is False),
-    Case("set_steps", lambda d: d.set_steps(12, 7), lambda st, cf: (cf["step_mouse"], cf["step_touch"]) == (12, 7)),
+    Case("set_steps", lambda d: d.set_steps(20, 20), lambda st, cf: (cf["step_mouse"], cf["step_touch"]) == (20, 20)),
     Case("set_name", lambda d: d.set_name("rack-01"), lambda st, cf: cf["name"] == "rack-01"),
 ]
 
@@ -39,6 +39,6 @@ def test_each_method_shows_in_the_device_answers(session: zek.Session, case: Cas
 
 def test_a_setting_the_device_already_has_sends_nothing(session: zek.Session) -> None:
     device = session.device(SERIAL_2)
-    (first,) = device.set_steps(12, 7)
-    (again,) = device.set_steps(12, 7)
+    (first,) = device.set_steps(20, 20)
+    (again,) = device.set_steps(20, 20)
     assert (first.get("unchanged"), again.get("unchanged")) == (False, True)

@@ -27,6 +27,7 @@ BAD = [
     Bad("swipe end out of range", lambda s: s.all().swipe((0, 0), (0.5, -0.1)), zek.InvalidParams, "to.fy"),
     Bad("a text that cannot be typed", lambda s: s.all().type("é"), zek.InvalidParams, "text"),
     Bad("a script that fails its check", lambda s: s.all().script_write(text="Jump 1\r\n"), zek.InvalidParams, "text"),
+    Bad("a step the settings dialog refuses", lambda s: s.all().set_steps(12, 7), zek.InvalidParams, "setting"),
     Bad("slot 3", lambda s: s.all().key(4, slot=3), zek.InvalidParams, "slot"),
     Bad("unknown serial", lambda s: s.device("NOPE").key(4), zek.DeviceNotFound, None),
     Bad("unknown serial in a group", lambda s: s.group([SERIAL_1, "NOPE"]).key(4), zek.DeviceNotFound, None),
