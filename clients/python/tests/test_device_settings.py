@@ -6,7 +6,7 @@ from __future__ import annotations
 from typing import Any, Callable, Dict, NamedTuple
 
 import pytest
-from conftest import SERIAL_2
+from conftest import ANSWER_TIMEOUT_S, SERIAL_2
 
 import zek
 
@@ -42,3 +42,14 @@ def test_a_setting_the_device_already_has_sends_nothing(session: zek.Session) ->
     (first,) = device.set_steps(20, 20)
     (again,) = device.set_steps(20, 20)
     assert (first.get("unchanged"), again.get("unchanged")) == (False, True)
+
+
+def test_a_reset_shows_as_host_changed_and_the_device_takes_input_after(session: zek.Session) -> None:
+    device = session.device(SERIAL_2)
+    assert [r.ok for r in device.reset()] == [True]
+    # A restarted device has no host: slot 2, connected at the start, goes idle,
+    # seen in its status messages (polled once a second).
+    changed = session.wait_event("host.changed", SERIAL_2, timeout=ANSWER_TIMEOUT_S)
+    assert (changed.params["slot"], changed.params["state"]) == (2, "idle")
+    assert [r.ok for r in device.key(4, slot=1)] == [True]
+    assert session.sim_hosts(SERIAL_2)[SERIAL_2][1]["pressed"] == [4]
