@@ -29,7 +29,7 @@ using testing_support::ReadTextFile;
 
 // Every fence names one of these; a script under another name (```txt, ```Zek)
 // would escape the checks below.
-const std::set<std::string> kBlockKinds = {"zek", "zek-error", "text", "bat", "sh"};
+const std::set<std::string> kBlockKinds = {"zek", "zek-error", "text", "bat", "sh", "python"};
 
 // What the panel shows when it loads `script`, as "CAPTION: TEXT" lines.
 std::string Boxes(const std::string& script) {
