@@ -8,10 +8,11 @@ namespace {
 
 constexpr std::int32_t kMaxSlot = 2;
 constexpr std::int32_t kMaxTimeoutMs = 600000;
+constexpr std::int32_t kMaxScreenSide = 65535;
 
-constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
-    "devices", "status", "config", "key", "type",  "click",
-    "move",    "wheel",  "media",  "set", "reset", "script"};
+constexpr std::array<std::string_view, 15> kDeviceCommandWords = {
+    "devices", "status", "config", "key",    "type", "click", "move", "wheel",
+    "media",   "set",    "reset",  "script", "tap",  "swipe", "touch"};
 constexpr std::array<std::string_view, 5> kDeviceScriptWords = {"write", "run", "stop", "restore",
                                                                 "autorun"};
 
@@ -23,6 +24,16 @@ bool Contains(const Words& words, std::string_view word) {
     if (w == word) return true;
   }
   return false;
+}
+
+// "WxH", each 2 … kMaxScreenSide pixels: two pixels at least, one per edge.
+std::optional<std::pair<std::int32_t, std::int32_t>> ParseScreen(const std::string& value) {
+  const std::size_t x = value.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = ParseToolInteger(value.substr(0, x), 2, kMaxScreenSide);
+  const auto height = ParseToolInteger(value.substr(x + 1), 2, kMaxScreenSide);
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
 }
 
 }  // namespace
@@ -49,6 +60,9 @@ std::optional<DeviceOptions> ParseDeviceOptions(std::span<const std::string> arg
       const auto ms = ParseToolInteger(value, 1, kMaxTimeoutMs);
       if (!ms) return std::nullopt;
       options.waits.admission = options.waits.answer = std::chrono::milliseconds(*ms);
+    } else if (args[i] == "--screen") {
+      options.screen = ParseScreen(value);
+      if (!options.screen) return std::nullopt;
     } else {
       return std::nullopt;
     }

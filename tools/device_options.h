@@ -3,6 +3,7 @@
 //   --all           every device attached
 //   --slot N        slot 0, 1 or 2 for input commands (default: every slot)
 //   --timeout MS    how long to wait for each answer, admission included
+//   --screen WxH    touch positions in pixels of a W × H host screen
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/tool_backend.h"
@@ -26,6 +28,7 @@ struct DeviceOptions {
   bool all = false;
   std::int32_t slot = -1;  // every slot, as the panel's device node sends
   ToolWaits waits;
+  std::optional<std::pair<std::int32_t, std::int32_t>> screen;  // --screen: width, height
   std::vector<std::string> command;  // the command word and its arguments
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/device_commands.h"
+#include "tools/serve/serve_command.h"
 #include "tools/tool_message.h"
 #include "tools/tool_script.h"
 #include "zek/version.h"
@@ -186,6 +187,8 @@ int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
   if (args.size() == 2 && args[0] == "message") return RunMessage(args[1], out, err);
   if (args.size() == 2 && args[0] == "auth") return RunAuth(args[1], out, err);
+  if (!args.empty() && args[0] == "--simulate") return RunSimulated(args, out, err);
+  if (IsServeCommand(args)) return RunServeCommand(args, backend, nullptr, out, err);
   if (IsDeviceCommand(args)) return RunDeviceCommand(args, backend, out, err);
   return Usage(err);
 }
