@@ -83,6 +83,12 @@ void ServeEngine::Stop() {
   stopping_ = true;
   if (wake_) wake_();
   if (thread_.joinable()) thread_.join();
+  {
+    // The copies of the entries hold the readers' ports: freed before the close
+    // waits for the readers to end.
+    std::lock_guard lock(mutex_);
+    views_.clear();
+  }
   // The readers and writers end with the engine, on this thread now that its own
   // has ended.
   tool_.reset();

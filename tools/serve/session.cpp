@@ -157,6 +157,9 @@ bool Session::End(bool cancel) {
       released = released && ran && *ok;
       l->Queue().Stop(std::chrono::milliseconds(0));
     }
+    // Their copies of the entries hold the readers' ports, which the engine's
+    // close waits to see freed.
+    lanes_.clear();
   }
   engine_.Stop();
   ended_ = released;
