@@ -255,6 +255,24 @@ std::optional<DeviceView> ServeEngine::AwaitDecided(std::string_view serial,
   return found;
 }
 
+bool ServeEngine::RunOnEngine(std::function<void(DeviceEngine&)> fn,
+                              std::chrono::milliseconds limit) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+  };
+  const auto done = std::make_shared<Done>();
+  tool_->Loop().Dispatcher()->Post([this, fn = std::move(fn), done] {
+    fn(tool_->Engine());
+    std::lock_guard lock(done->mutex);
+    done->done = true;
+    done->ran.notify_all();
+  });
+  std::unique_lock lock(done->mutex);
+  return done->ran.wait_for(lock, limit, [&done] { return done->done; });
+}
+
 bool ServeEngine::WaitFor(const std::function<bool()>& ready, Clock::time_point deadline) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_until(lock, deadline, ready);

@@ -81,6 +81,10 @@ class ServeEngine {
   // whenever a message was read or the table changed. ready must not call back.
   bool WaitFor(const std::function<bool()>& ready, Clock::time_point deadline) const;
 
+  // Runs fn on the engine's thread with the engine, and waits for it at most limit;
+  // false when it did not run in time (it may still run later: fn owns what it uses).
+  bool RunOnEngine(std::function<void(DeviceEngine&)> fn, std::chrono::milliseconds limit);
+
   ReportLog& Log() { return tool_->Log(); }
   const ToolWaits& Waits() const { return waits_; }
 
