@@ -143,6 +143,21 @@ Device commands: zek-tool [--serial S]... [--all] [--slot 0|1|2] [--timeout MS] 
       out or shutting down while an input command runs first sends every
       device the all-released reports (keyboard, mouse, media keys), within
       kReleaseLimit (1000 ms), then lets the process end.
+  zek-tool [--screen WxH] tap X Y [--hold MS]
+  zek-tool [--screen WxH] swipe X1 Y1 X2 Y2 [--ms N]
+  zek-tool [--screen WxH] touch down X Y | touch move X Y | touch up
+      Touch: X and Y in the touch report's units (0 ... 3840 each axis, the
+      whole host screen), or pixels of a W x H screen with --screen (pixel 0
+      and pixel W-1 are the two edges). tap holds the contact MS ms (default
+      50); swipe moves it in even steps of about 8 ms over N ms (default 300).
+      The touch mode's reports; the contact is lifted at the end of every
+      command, on an error or Ctrl+C too ("touch down" only shows a position).
+  zek-tool [--timeout MS] serve
+      A long-running session: JSON-RPC 2.0 requests, one per line, on stdin;
+      responses and events on stdout. See docs/automation.md.
+  zek-tool --simulate N COMMAND ...
+      Any device command, serve included, on N simulated devices (1 ... 32)
+      inside the process, each with three virtual Bluetooth hosts.
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts. Accepted: prints the dialog's
       confirmation "设置: TEXT" (exit 0); the value the device already has:

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/held_input.h"
 #include "tools/serve/session.h"
 
 #ifdef _WIN32
@@ -23,11 +24,16 @@ std::mutex& SessionMutex() {
 }
 Session* g_session = nullptr;
 
-// Ends the session (releases sent) and gives the exit code.
+// Ends the session (releases sent) and gives the exit code; without a session,
+// lets go of what the running command holds (as the console's end does on
+// Windows) and ends as a command stopped before its end: exit 1.
 int EndSignalled() {
   std::lock_guard lock(SessionMutex());
-  if (g_session == nullptr) return 1;
   try {
+    if (g_session == nullptr) {
+      static_cast<void>(ReleaseHeldInput(kReleaseLimit));
+      return 1;
+    }
     return g_session->End(true) ? 0 : 1;
   } catch (...) {
     return 1;
@@ -52,8 +58,10 @@ BOOL WINAPI OnConsoleEnd(DWORD event) {
 }  // namespace
 
 void InstallEndSignals() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
 #ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+    SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
 #else
   sigset_t set;
   sigemptyset(&set);
@@ -67,6 +75,7 @@ void InstallEndSignals() {
     std::_Exit(EndSignalled());
   }).detach();
 #endif
+  });
 }
 
 void SetSignalledSession(Session* session) {

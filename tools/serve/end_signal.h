@@ -8,9 +8,10 @@ namespace zek::serve {
 class Session;
 
 // Before any other thread starts (they inherit the blocked signals on POSIX).
+// Once per process; later calls do nothing.
 void InstallEndSignals();
-// The session a signal ends; null: none (the signal then ends the process at once
-// with exit 1, nothing held).
+// The session a signal ends; null: none (the signal then lets go of what a
+// command holds, ReleaseHeldInput, and ends the process with exit 1).
 void SetSignalledSession(Session* session);
 
 }  // namespace zek::serve

@@ -24,6 +24,9 @@ class ServeProcess {
   // Closes its standard input.
   void CloseInput();
   void Signal(int signal);
+  // Waits (at most limit) until the process blocks the signal, which it does once
+  // it is ready to handle it; false when it did not in time.
+  bool AwaitBlocked(int signal, std::chrono::milliseconds limit);
   // Its exit code, waiting at most limit; nullopt when it has not exited.
   std::optional<int> Wait(std::chrono::milliseconds limit);
 

@@ -43,11 +43,20 @@ TEST(ServeProcessTest, AnswersOnItsPipesAndExitsZeroAtTheEndOfInput) {
 
 TEST(ServeProcessTest, SigtermEndsTheSessionWithExitZero) {
   ServeProcess tool({ZEK_TOOL_PATH, "--simulate", "1", "serve"});
+  ASSERT_TRUE(tool.AwaitBlocked(SIGTERM, kLimit));
   tool.WriteLine(
       R"({"jsonrpc":"2.0","id":1,"method":"input.touch","params":{"action":"down","x":1,"y":2}})");
   ASSERT_EQ(NextResponse(tool)["result"]["results"][0]["ok"], true);
   tool.Signal(SIGTERM);
   EXPECT_EQ(tool.Wait(kLimit), 0);
+}
+
+TEST(ToolProcessTest, CtrlCDuringATapEndsTheCommandWithExitOne) {
+  ServeProcess tool({ZEK_TOOL_PATH, "--simulate", "1", "tap", "10", "20", "--hold", "10000"});
+  // Once it handles Ctrl+C; before or during the hold, both end the command.
+  ASSERT_TRUE(tool.AwaitBlocked(SIGINT, kLimit));
+  tool.Signal(SIGINT);
+  EXPECT_EQ(tool.Wait(kLimit), 1);
 }
 
 // The reference's exchanges: "-> " request lines and "<- " response lines of
