@@ -15,10 +15,6 @@ constexpr std::chrono::milliseconds kObserveTick{50};
 // devices missing that the engine adds a moment later.
 constexpr std::chrono::milliseconds kStartLimit{5000};
 
-Json SlotJson(const SlotView& slot) {
-  return Json{{"slot", slot.slot}, {"state", SlotStateName(slot)}, {"rssi", slot.rssi}};
-}
-
 }  // namespace
 
 std::string_view AuthName(AuthState state) {
@@ -203,9 +199,10 @@ void ServeEngine::Observe() {
       if (k >= old->slots.size()) continue;
       const SlotView& was = old->slots[k];
       if (SlotStateName(was) != SlotStateName(slot)) {
-        Json params = SlotJson(slot);
-        params.insert(params.begin(), {"serial", view.serial});
-        events.emplace_back("host.changed", std::move(params));
+        events.emplace_back("host.changed", Json{{"serial", view.serial},
+                                                 {"slot", slot.slot},
+                                                 {"state", SlotStateName(slot)},
+                                                 {"rssi", slot.rssi}});
       }
     }
   }

@@ -156,6 +156,39 @@ TEST_F(ServeTest, CancelStopsATypeAtACharacterWithItsKeysReleased) {
   EXPECT_TRUE(host.keys.empty());
 }
 
+// Waits (bounded) until the session has told at least count events of method.
+std::vector<json> AwaitEvents(LineBuffer& buffer, const std::string& method,
+                              std::size_t count = 1) {
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (buffer.Events(method).size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return buffer.Events(method);
+}
+
+TEST_F(ServeTest, AHostConnectingIsToldFromTheStatusPoll) {
+  StartSession(1);
+  Device(1).SetSlot(1, sim::SimSlot{sim::SlotLink::Connected, -40});
+  const std::vector<json> changed = AwaitEvents(buffer_, "host.changed");
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0],
+            (json{{"serial", Serial(1)}, {"slot", 1}, {"state", "connected"}, {"rssi", -40}}));
+}
+
+TEST_F(ServeTest, ADevicePluggedInIsAddedAdmittedAndServed) {
+  StartSession(1);
+  const auto plugged = sim::SimDevice::Create(7);
+  ASSERT_TRUE(sim::TheSimBus().Plug(plugged));
+  ASSERT_EQ(AwaitEvents(buffer_, "device.admitted", 2).size(), 2u);  // the first at start
+  EXPECT_EQ(buffer_.Events("device.added").back()["serial"], "ZEKSIM0007");
+  EXPECT_EQ(buffer_.Events("device.admitted").back(), (json{{"serial", "ZEKSIM0007"}}));
+  const json response =
+      Call(Request(1, "input.key", {{"usages", {4}}, {"target", "ZEKSIM0007"}, {"slot", 0}}), 1);
+  EXPECT_EQ(response["result"]["results"][0]["ok"], true) << response;
+  EXPECT_EQ(plugged->Host(0).pressed, std::vector<std::uint8_t>{4});
+  sim::TheSimBus().Unplug(plugged);
+}
+
 // The whole session on a stream: each case's lines, then the end of input.
 struct EndCase {
   const char* name;
