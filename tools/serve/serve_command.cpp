@@ -2,6 +2,11 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "tools/device_options.h"
 #include "tools/serve/end_signal.h"
 #include "tools/serve/session.h"
@@ -27,6 +32,11 @@ int RunServeCommand(std::span<const std::string> args, const ToolDeviceBackend& 
   session.waits = options->waits;
   session.simulated = simulated;
   session.endOnSignals = true;
+#ifdef _WIN32
+  // The wire's lines end with LF alone: no CR added on the way out.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   std::ios::sync_with_stdio(false);
   return serve::RunServe(backend, session, std::cin, out, err);
 }
