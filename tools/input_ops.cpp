@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "direct/released_reports.h"
+#include "direct/touch_mapping.h"
 #include "tools/us_layout.h"
 
 namespace zek {
-namespace {
-
-// The contact flag's value while a finger is on the screen, as the touch mode sends it.
-constexpr std::int32_t kTouchContactOn = 1;
-
-}  // namespace
 
 std::int32_t PixelToTouch(std::int32_t pixel, std::int32_t extent) {
   const std::int64_t last = extent - 1;
@@ -106,14 +101,11 @@ void InputOps::Media(std::int32_t usage) {
   Send(kReportConsumer);
 }
 
-// The touch mode's contact: full pressure, contact on, and the tip switch that
-// its left button holds down while the finger is on the screen.
+// The touch mode's contact, and the tip switch that its left button holds down
+// while the finger is on the screen.
 void InputOps::PutContact(TouchPoint point) {
-  hid_.TouchSet(kUsageTouchPressure, TouchMaxPressure);
-  hid_.TouchSet(kUsageTouchContact, kTouchContactOn);
+  PutTouchContact(hid_, {point.x, point.y});
   hid_.TouchSet(kUsageTipSwitch, 1);
-  hid_.TouchSet(kUsageX, point.x);
-  hid_.TouchSet(kUsageY, point.y);
   touching_ = true;
   channel_.ContactAt(point);
   Send(kReportTouch);
