@@ -136,8 +136,6 @@ set(CPACK_ZEK_DEB_RULES_TO ${ZEK_DEB_RULES_TO})
 set(CPACK_PACKAGE_FILE_NAME "zek-tool_${ZEK_DEB_VERSION}_${deb_arch}")
 install(FILES ${deb_doc}/copyright ${deb_changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zek-tool COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides RENAME zek-tool
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT deb EXCLUDE_FROM_ALL)
 list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)
 # The .deb of this build in <build>/deb, for the end-to-end guest to install.

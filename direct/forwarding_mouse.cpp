@@ -20,9 +20,6 @@ constexpr std::uint32_t kLowMButtonDown = kWmMButtonDown & kMessageLowByte;
 constexpr std::uint32_t kLowMButtonUp = kWmMButtonUp & kMessageLowByte;
 constexpr std::uint32_t kLowWheel = kWmMouseWheel & kMessageLowByte;
 
-// A move in touch mode is a contact at full pressure.
-constexpr std::int32_t kTouchContactOn = 1;
-
 // Event times are milliseconds that wrap around 2^32; the unsigned difference
 // stays right across the wrap.
 bool ReportDue(std::uint32_t now, std::uint32_t last) {
@@ -115,10 +112,7 @@ bool DirectControl::OnTouchMove(const TMsLlHookStruct& event) {
   if (!ReportDue(event.time, FState.LastSendTime)) return false;
   FState.LastSendTime = event.time;
   const TTouchPoint point = ScreenToTouch(event.pt.x, event.pt.y);
-  FHid.TouchSet(kUsageTouchPressure, TouchMaxPressure);
-  FHid.TouchSet(kUsageTouchContact, kTouchContactOn);
-  FHid.TouchSet(kUsageX, point.tx);
-  FHid.TouchSet(kUsageY, point.ty);
+  PutTouchContact(FHid, point);
   ShowTouchPosition(point);
   return true;
 }

@@ -5,6 +5,9 @@
 namespace zek {
 namespace {
 
+// The contact flag's value while a finger is on the screen.
+constexpr std::int32_t kTouchContactOn = 1;
+
 static_assert(TouchMaxX == TouchMaxY, "the square maps onto one range on both axes");
 constexpr std::int64_t kTouchRange = TouchMaxX;
 
@@ -29,6 +32,13 @@ TTouchPoint ScreenToTouch(std::int32_t x, std::int32_t y, TScreenSize screen) {
   }
   const std::int32_t d = (h - w) / 2;
   return {Scale(x, w), Scale(std::int64_t{y} - d, w)};
+}
+
+void PutTouchContact(EmulHid& hid, TTouchPoint point) {
+  hid.TouchSet(kUsageTouchPressure, TouchMaxPressure);
+  hid.TouchSet(kUsageTouchContact, kTouchContactOn);
+  hid.TouchSet(kUsageX, point.tx);
+  hid.TouchSet(kUsageY, point.ty);
 }
 
 }  // namespace zek

@@ -3,15 +3,20 @@
 #include <array>
 #include <string_view>
 
+#include "sim/demo_devices.h"
+#include "tools/input_ops.h"
+#include "tools/simulated_devices.h"
+
 namespace zek {
 namespace {
 
 constexpr std::int32_t kMaxSlot = 2;
 constexpr std::int32_t kMaxTimeoutMs = 600000;
+constexpr std::int32_t kMaxScreenSide = 65535;
 
-constexpr std::array<std::string_view, 12> kDeviceCommandWords = {
-    "devices", "status", "config", "key", "type",  "click",
-    "move",    "wheel",  "media",  "set", "reset", "script"};
+constexpr std::array<std::string_view, 15> kDeviceCommandWords = {
+    "devices", "status", "config", "key",    "type", "click", "move", "wheel",
+    "media",   "set",    "reset",  "script", "tap",  "swipe", "touch"};
 constexpr std::array<std::string_view, 5> kDeviceScriptWords = {"write", "run", "stop", "restore",
                                                                 "autorun"};
 // Commands named by two words in refusals.
@@ -22,10 +27,13 @@ constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kAllOption = "--all";
 constexpr std::string_view kSerialOption = "--serial";
 constexpr std::string_view kSlotOption = "--slot";
-constexpr std::string_view kTimeoutOption = "--timeout";
+constexpr std::string_view kScreenOption = "--screen";
+constexpr std::string_view kHoldOption = "--hold";
+constexpr std::string_view kGestureMsOption = "--ms";
 // The options that take the argument after them as their value.
-constexpr std::array<std::string_view, 3> kValueOptions = {kSerialOption, kSlotOption,
-                                                           kTimeoutOption};
+constexpr std::array<std::string_view, 7> kValueOptions = {
+    kSerialOption,   kSlotOption, kTimeoutOption,  kScreenOption,
+    kSimulateOption, kHoldOption, kGestureMsOption};
 
 template <typename Words>
 bool Contains(const Words& words, std::string_view word) {
@@ -37,6 +45,16 @@ bool Contains(const Words& words, std::string_view word) {
 
 bool IsOption(std::string_view arg) {
   return arg.starts_with(kOptionPrefix) && arg != kEndOfOptions;
+}
+
+// "WxH", each 2 … kMaxScreenSide pixels: two pixels at least, one per edge.
+std::optional<std::pair<std::int32_t, std::int32_t>> ParseScreen(const std::string& value) {
+  const std::size_t x = value.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = ParseToolInteger(value.substr(0, x), 2, kMaxScreenSide);
+  const auto height = ParseToolInteger(value.substr(x + 1), 2, kMaxScreenSide);
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
 }
 
 struct GivenOption {
@@ -64,6 +82,30 @@ std::string ApplyOption(const GivenOption& given, const std::string& command,
     const auto slot = ParseToolInteger(value, 0, kMaxSlot);
     if (!slot) return given.name + ": not a slot (0, 1 or 2): " + value;
     options.slot = *slot;
+  } else if (given.name == kHoldOption || given.name == kGestureMsOption) {
+    // Each belongs to one gesture.
+    const std::string_view owner = given.name == kHoldOption ? "tap" : "swipe";
+    if (command != owner) {
+      return given.name + ": unknown option" + (command.empty() ? "" : " for " + command);
+    }
+    const auto ms = ParseToolInteger(value, 0, kMaxGestureMs);
+    if (!ms) {
+      return given.name + ": not a time in ms (0 … " + std::to_string(kMaxGestureMs) +
+             "): " + value;
+    }
+    options.gestureMs = *ms;
+  } else if (given.name == kSimulateOption) {
+    options.simulate = ParseSimulateCount(value);
+    if (!options.simulate) {
+      return given.name + ": not a number of devices (1 … " + std::to_string(sim::kDemoMaxDevices) +
+             "): " + value;
+    }
+  } else if (given.name == kScreenOption) {
+    options.screen = ParseScreen(value);
+    if (!options.screen) {
+      return given.name + ": not a screen size WxH (2 … " + std::to_string(kMaxScreenSide) +
+             " pixels each): " + value;
+    }
   } else {
     const auto ms = ParseToolInteger(value, 1, kMaxTimeoutMs);
     if (!ms) {

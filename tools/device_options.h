@@ -3,6 +3,10 @@
 //   --all           every device attached
 //   --slot N        slot 0, 1 or 2 for input commands (default: every slot)
 //   --timeout MS    how long to wait for each answer, admission included
+//   --screen WxH    touch positions in pixels of a W × H host screen
+//   --simulate N    N simulated devices inside the process instead of real ones
+//   --hold MS       tap: how long the contact is held
+//   --ms N          swipe: how long the move takes
 //   --              ends the options: every argument after it is a word
 #pragma once
 
@@ -12,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/tool_backend.h"
@@ -31,7 +36,10 @@ struct DeviceOptions {
   bool all = false;
   std::int32_t slot = -1;  // every slot, as the panel's device node sends
   ToolWaits waits;
-  std::vector<std::string> command;  // the command word and its arguments
+  std::optional<std::pair<std::int32_t, std::int32_t>> screen;  // --screen: width, height
+  std::optional<int> simulate;            // --simulate: how many simulated devices
+  std::optional<std::int32_t> gestureMs;  // --hold of tap, --ms of swipe
+  std::vector<std::string> command;       // the command word and its arguments
 };
 
 // The arguments split into options and the command's words, wherever the options
@@ -42,6 +50,9 @@ struct CommandLine {
   std::string error;               // why the options cannot be used; empty when they can
 };
 CommandLine SplitCommandLine(std::span<const std::string> args);
+
+inline constexpr std::string_view kTimeoutOption = "--timeout";
+inline constexpr std::string_view kSimulateOption = "--simulate";
 
 // How a refusal names the command: "status", "script check", "set vidpid".
 std::string CommandName(const std::vector<std::string>& words);

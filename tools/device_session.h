@@ -16,6 +16,7 @@
 
 #include "core/senders.h"
 #include "protocol/hid_report.h"
+#include "tools/device_link.h"
 #include "tools/device_options.h"
 #include "tools/tool_backend.h"
 #include "tools/tool_engine.h"
@@ -27,7 +28,7 @@ namespace zek {
 // each at most kSendAttempts writes of at most kIoWaitLimit.
 inline constexpr std::chrono::milliseconds kStallMargin = 2 * kSendAttempts * kIoWaitLimit;
 
-class DeviceSession {
+class DeviceSession final : public DeviceLink {
  public:
   DeviceSession(const ToolDeviceBackend& backend, const DeviceOptions& options, std::ostream& err);
 
@@ -43,13 +44,13 @@ class DeviceSession {
 
   DeviceEngine& Engine() { return engine_->Engine(); }
   ToolEngine& Tool() { return *engine_; }
-  TDevPara* Device() const { return entry_.get(); }
+  TDevPara* Device() const override { return entry_.get(); }
   const std::string& Serial() const { return serial_; }
 
   // Runs send, then waits for the device's next message of code. nullopt after
   // printing why none came (unplugged, write failed, no answer in time); a frame
   // send could not write ends it at once, without waiting.
-  std::optional<THIDbuffer> Ask(const std::function<void()>& send, std::uint8_t code);
+  std::optional<THIDbuffer> Ask(const std::function<void()>& send, std::uint8_t code) override;
   // Runs send, then waits until a message of code shows what wanted asks for,
   // sending ask again whenever one shows otherwise: another program's poll of the
   // same device may be answered first, with the state from before. nullopt after
@@ -58,7 +59,7 @@ class DeviceSession {
   std::optional<THIDbuffer> AwaitState(const std::function<void()>& send,
                                        const std::function<void()>& ask, std::uint8_t code,
                                        const std::function<bool(const THIDbuffer&)>& wanted,
-                                       std::string_view refusal);
+                                       std::string_view refusal) override;
   // Waits until the engine has applied a message of code read since the session
   // was opened (such as the configuration admission asked for).
   bool AwaitApplied(std::uint8_t code);
@@ -66,7 +67,7 @@ class DeviceSession {
   // round trip. kToolOk or kToolRefused after printing the cause.
   int Confirm();
   // Some frame since admission was dropped: none of its writes transferred.
-  bool FramesDropped() const;
+  bool FramesDropped() const override;
   // "a frame could not be written", kToolRefused.
   int FailDropped();
   // Prints "zek-tool: device SERIAL: cause"; returns code.

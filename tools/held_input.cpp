@@ -22,6 +22,10 @@ struct HeldDevice {
   bool sending = false;    // a command's report is on its way
   bool released = false;   // the command sends nothing more
   bool releasing = false;  // its release is on its way: the device stays open
+  // A touch report was sent: the release lifts the contact where it last was.
+  bool touched = false;
+  std::int32_t touchX = 0;
+  std::int32_t touchY = 0;
 };
 
 namespace {
@@ -54,8 +58,18 @@ void Release(HeldDevice& held, SteadyClock::time_point deadline) {
     held.changed.wait_until(lock, deadline, [&held] { return !held.sending; });
   }
   const EmulHid nothing_held;
-  for (const int kind : kReleasedKinds) {
-    const ReportBytes report = ReleasedReport(kind, nothing_held);
+  std::vector<ReportBytes> reports;
+  for (const int kind : kReleasedKinds) reports.push_back(ReleasedReport(kind, nothing_held));
+  bool touched = false;
+  EmulHid contact;  // the position only: ReleasedReport lifts the contact there
+  {
+    std::lock_guard lock(held.mutex);
+    touched = held.touched;
+    contact.TouchSet(kUsageX, held.touchX);
+    contact.TouchSet(kUsageY, held.touchY);
+  }
+  if (touched) reports.push_back(ReleasedReport(kReportTouch, contact));
+  for (const ReportBytes& report : reports) {
     const std::optional<TFrame> frame = BuildHidDataFrame(held.slot, report.span());
     if (!frame) continue;
     WriteFrame(*held.thread, *frame);
@@ -161,6 +175,13 @@ bool ReleaseHeldInput(std::chrono::milliseconds limit) {
   }
   std::unique_lock lock(countdown->mutex);
   return countdown->done.wait_until(lock, deadline, [&countdown] { return countdown->left == 0; });
+}
+
+void HeldInput::Touched(std::int32_t x, std::int32_t y) {
+  std::lock_guard lock(held_->mutex);
+  held_->touched = true;
+  held_->touchX = x;
+  held_->touchY = y;
 }
 
 bool HeldInput::Released() const {

@@ -39,6 +39,8 @@ class HeldInput {
   // Runs send (one report to the device) unless the input was released; false
   // then, without sending: the process is ending.
   bool Send(const std::function<void()>& send);
+  // A touch report with the contact at (x, y) went out: a release lifts it there.
+  void Touched(std::int32_t x, std::int32_t y);
   // A release took over this device: the command ends without waiting for more.
   bool Released() const;
 

@@ -18,6 +18,7 @@
 #include "tools/console_stream.h"
 #else
 #include "platform/linux/linux_tool_backend.h"
+#include "tools/serve/end_signal.h"
 #endif
 
 #ifdef _WIN32
@@ -52,6 +53,8 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // Ctrl+C, SIGTERM: keys, buttons and a touch contact held on a host are let go first.
+  zek::serve::InstallEndSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return zek::RunZekTool(args, std::cout, std::cerr, zek::lnx::LinuxToolBackend());
 }

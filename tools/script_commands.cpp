@@ -10,24 +10,13 @@
 #include "script/loader.h"
 #include "script/script_frames.h"
 #include "tools/device_commands.h"
+#include "tools/script_ops.h"
 #include "tools/tool_usage.h"
 #include "tools/zek_tool.h"
 #include "ui/script_file_reader.h"
 
 namespace zek {
 namespace {
-
-// The loader's message boxes as "CAPTION: TEXT" lines.
-class BoxLines final : public MessageBoxes {
- public:
-  explicit BoxLines(std::ostream& stream) : stream_(stream) {}
-  void ShowMessage(std::string_view caption, std::string_view text, BoxIcon) override {
-    stream_ << caption << ": " << text << '\n';
-  }
-
- private:
-  std::ostream& stream_;
-};
 
 // The file loaded and checked as the panel loads it; the boxes go to err. Null
 // with the exit code set when it cannot be read or does not pass.
@@ -41,16 +30,10 @@ std::unique_ptr<TScriptTable> LoadCheckedScript(const std::string& path, std::os
     exit_code = kToolBadInput;
     return nullptr;
   }
-  auto table = std::make_unique<TScriptTable>();
-  BoxLines boxes(err);
-  exit_code = kToolRefused;
-  try {
-    if (LoadScript(bytes, *table, boxes).status != ScriptLoadStatus::Loaded) return nullptr;
-  } catch (const ScriptConversionError& error) {
-    err << texts::kAppTitle << ": " << error.what() << '\n';
-    return nullptr;
-  }
-  exit_code = kToolOk;
+  std::string messages;
+  std::unique_ptr<TScriptTable> table = LoadCheckedScriptBytes(bytes, messages);
+  err << messages;
+  exit_code = table ? kToolOk : kToolRefused;
   return table;
 }
 
@@ -62,65 +45,28 @@ int WriteScript(const ToolDeviceBackend& backend, const DeviceOptions& options,
   if (!table) return exit_code;
   DeviceSession session(backend, options, err);
   if (const int opened = session.Open(); opened != kToolOk) return opened;
-  TDevPara* device = session.Device();
-  const auto answer = session.Ask(
-      [device, &table, &session] {
-        // The device stops its old script before the new one arrives, as the panel does.
-        if (device->isRunScript) {
-          device->isRunScript = false;
-          CmdRunScript(device);
-        }
-        // The first frame dropped ends the write: the rest would only wait out
-        // their attempts on a device that takes nothing.
-        for (const TFrame& frame : BuildScriptFrames(*table)) {
-          if (session.FramesDropped()) return;
-          SendFrame(device, frame);
-        }
-      },
-      kMsgScriptWritten);
+  const auto answer = WriteScriptTo(session, *table);
   if (!answer) return kToolRefused;
   out << "script-written " << ScriptWrittenText(*answer) << '\n';
   return kToolOk;
 }
 
 int RestoreScript(DeviceSession& session, std::ostream& out) {
-  TDevPara* device = session.Device();
-  const auto answer = session.Ask([device] { SendFrame(device, BuildRestoreDefaultScriptFrame()); },
-                                  kMsgScriptWritten);
+  const auto answer = RestoreScriptOf(session);
   if (!answer) return kToolRefused;
   out << "script-written " << ScriptWrittenText(*answer) << '\n';
   return kToolOk;
 }
 
 int RunOrStop(DeviceSession& session, bool run, std::ostream& out) {
-  TDevPara* device = session.Device();
-  device->isRunScript = run;
-  const auto ask = [device] { CmdQueryStatus(device); };
-  const auto answer = session.AwaitState(
-      [&] {
-        CmdRunScript(device);
-        if (!session.FramesDropped()) ask();
-      },
-      ask, kMsgStatus,
-      [run](const THIDbuffer& status) { return DecodeStatus(status).isRunScript == run; },
-      run ? "did not start its script" : "did not stop its script");
+  const bool answer = RunScriptOn(session, run);
   if (!answer) return kToolRefused;
   out << "ok script " << (run ? "run" : "stop") << '\n';
   return kToolOk;
 }
 
 int AutoRun(DeviceSession& session, bool on, std::ostream& out) {
-  TDevPara* device = session.Device();
-  device->autoScript = on;
-  const auto ask = [device] { CmdQueryConfig(device); };
-  const auto answer = session.AwaitState(
-      [&] {
-        CmdAutoScript(device);
-        if (!session.FramesDropped()) ask();
-      },
-      ask, kMsgConfig,
-      [on](const THIDbuffer& config) { return DecodeConfig(config).autoScript == on; },
-      "kept its auto-run setting");
+  const bool answer = SetAutoRun(session, on);
   if (!answer) return kToolRefused;
   out << "ok script autorun " << (on ? "on" : "off") << '\n';
   return kToolOk;

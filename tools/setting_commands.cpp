@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "tools/device_commands.h"
+#include "tools/setting_ops.h"
 #include "tools/tool_engine.h"
 #include "tools/tool_usage.h"
 #include "tools/tool_view.h"
@@ -78,7 +79,31 @@ std::string UsageProblem(const std::vector<std::string>& c) {
   return "set " + c[1] + ": unknown setting (name, passkey, vidpid or steps)";
 }
 
+const SettingForm* FormNamed(std::string_view name) {
+  for (const SettingForm& f : kSettingForms) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::size_t SettingValueCount(std::string_view name) {
+  const SettingForm* form = FormNamed(name);
+  return form ? form->values : 0;
+}
+
+std::optional<ShownBox> RefuseSetting(std::string_view name, std::vector<std::string> values) {
+  return Refusal(THIDdeviceInfo{}, *FormNamed(name), std::move(values));
+}
+
+std::vector<ShownBox> ApplySetting(DeviceEngine& engine, std::string_view name,
+                                   std::vector<std::string> values) {
+  ToolView view(std::move(values));
+  SettingsDialogs dialogs(view, engine);
+  (dialogs.*FormNamed(name)->action)();
+  return view.Boxes();
+}
 
 int CheckSettingCommand(const DeviceOptions& options, std::ostream& err) {
   const std::vector<std::string>& c = options.command;
@@ -106,14 +131,12 @@ int RunSettingCommand(const ToolDeviceBackend& backend, const DeviceOptions& opt
   }
   if (const int admitted = session.Admit(); admitted != kToolOk) return admitted;
   // The dialog starts from the device's own values, which the session awaited.
-  ToolView view(values);
-  SettingsDialogs dialogs(view, session.Engine());
-  (dialogs.*form->action)();
-  if (view.Boxes().empty()) {
+  const std::vector<ShownBox> boxes = ApplySetting(session.Engine(), form->name, values);
+  if (boxes.empty()) {
     out << "ok set " << form->name << " unchanged\n";
     return kToolOk;
   }
-  const ShownBox& box = view.Boxes().front();
+  const ShownBox& box = boxes.front();
   if (box.icon != BoxIcon::Information) {
     return session.Fail(box.caption + ": " + box.text, kToolBadInput);
   }

@@ -8,6 +8,8 @@
 
 #include "tools/device_commands.h"
 #include "tools/device_options.h"
+#include "tools/serve/serve_command.h"
+#include "tools/simulated_devices.h"
 #include "tools/tool_message.h"
 #include "tools/tool_script.h"
 #include "tools/tool_usage.h"
@@ -176,6 +178,21 @@ Device commands: zek-tool COMMAND ... [--serial S]... [--all] [--slot 0|1|2] [--
       out or shutting down while an input command runs first sends every
       device the all-released reports (keyboard, mouse, media keys), within
       kReleaseLimit (1000 ms), then lets the process end.
+  zek-tool [--screen WxH] tap X Y [--hold MS]
+  zek-tool [--screen WxH] swipe X1 Y1 X2 Y2 [--ms N]
+  zek-tool [--screen WxH] touch down X Y | touch move X Y | touch up
+      Touch: X and Y in the touch report's units (0 ... 3840 each axis, the
+      whole host screen), or pixels of a W x H screen with --screen (pixel 0
+      and pixel W-1 are the two edges). tap holds the contact MS ms (default
+      50); swipe moves it in even steps of about 8 ms over N ms (default 300).
+      The touch mode's reports; the contact is lifted at the end of every
+      command, on an error or Ctrl+C too ("touch down" only shows a position).
+  zek-tool [--timeout MS] serve
+      A long-running session: JSON-RPC 2.0 requests, one per line, on stdin;
+      responses and events on stdout. See docs/automation.md.
+  zek-tool --simulate N COMMAND ...
+      Any device command, serve included, on N simulated devices (1 ... 32)
+      inside the process, each with three virtual Bluetooth hosts.
   zek-tool set name TEXT | set passkey N | set vidpid VID PID | set steps MOUSE TOUCH
       The settings dialogs' own checks and texts (their values are decimal,
       as the dialogs read them). Refused: "zek-tool: 设置: TEXT" on stderr
@@ -232,6 +249,20 @@ bool AsksForHelp(const CommandLine& line) {
   return std::find(line.given.begin(), line.given.end(), kHelpOption) != line.given.end();
 }
 
+// A command for devices: the session, or one command on the devices it names.
+// simulated: the devices of --simulate, or null.
+int RunOnDevices(const CommandLine& line, const ToolDeviceBackend& backend,
+                 const SimulatedDevices* simulated, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& words = line.options.command;
+  if (IsServeCommand(words)) return RunServeCommand(line, backend, simulated, out, err);
+  if (words[0] == "script" && words.size() == 1) {
+    return RefuseUsage(
+        err, "script: missing check, table, encode, write, run, stop, restore or autorun");
+  }
+  if (!IsDeviceCommand(words)) return RefuseUsage(err, CommandName(words) + ": unknown command");
+  return RunDeviceCommand(line.options, backend, out, err);
+}
+
 }  // namespace
 
 int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -260,12 +291,11 @@ int RunZekTool(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
   if (!line.error.empty()) return RefuseUsage(err, line.error);
   if (words.empty()) return RefuseUsage(err, "no command");
-  if (words[0] == "script" && words.size() == 1) {
-    return RefuseUsage(
-        err, "script: missing check, table, encode, write, run, stop, restore or autorun");
+  if (line.options.simulate) {
+    const SimulatedDevices simulated(*line.options.simulate);
+    return RunOnDevices(line, simulated.Backend(), &simulated, out, err);
   }
-  if (!IsDeviceCommand(words)) return RefuseUsage(err, CommandName(words) + ": unknown command");
-  return RunDeviceCommand(line.options, backend, out, err);
+  return RunOnDevices(line, backend, nullptr, out, err);
 }
 
 }  // namespace zek

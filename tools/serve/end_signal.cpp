@@ -1,0 +1,86 @@
+#include "tools/serve/end_signal.h"
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "tools/held_input.h"
+#include "tools/serve/session.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <csignal>
+#endif
+
+namespace zek::serve {
+namespace {
+
+std::mutex& SessionMutex() {
+  static auto* const mutex = new std::mutex;  // never destroyed: a signal may come late
+  return *mutex;
+}
+Session* g_session = nullptr;
+
+// Ends the session (releases sent) and gives the exit code; without a session,
+// lets go of what the running command holds (as the console's end does on
+// Windows) and ends as a command stopped before its end: exit 1.
+int EndSignalled() {
+  std::lock_guard lock(SessionMutex());
+  try {
+    if (g_session == nullptr) {
+      static_cast<void>(ReleaseHeldInput(kReleaseLimit));
+      return 1;
+    }
+    return g_session->End(true) ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
+}
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleEnd(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ExitProcess(static_cast<UINT>(EndSignalled()));
+    default:
+      return FALSE;
+  }
+}
+#endif
+
+}  // namespace
+
+void InstallEndSignals() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+#ifdef _WIN32
+    SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+#else
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    int signal = 0;
+    while (sigwait(&set, &signal) != 0) {
+    }
+    std::_Exit(EndSignalled());
+  }).detach();
+#endif
+  });
+}
+
+void SetSignalledSession(Session* session) {
+  std::lock_guard lock(SessionMutex());
+  g_session = session;
+}
+
+}  // namespace zek::serve
