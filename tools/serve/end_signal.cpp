@@ -40,6 +40,16 @@ int EndSignalled() {
   }
 }
 
+#ifndef _WIN32
+pthread_t g_signal_waiter{};
+
+// pthread_kill is async-signal-safe; the waiter blocks the signal and takes it
+// with sigwait.
+void ForwardToWaiter(int signal) {
+  pthread_kill(g_signal_waiter, signal);
+}
+#endif
+
 #ifdef _WIN32
 BOOL WINAPI OnConsoleEnd(DWORD event) {
   switch (event) {
@@ -68,12 +78,21 @@ void InstallEndSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([set] {
+  std::thread waiter([set] {
     int signal = 0;
     while (sigwait(&set, &signal) != 0) {
     }
     std::_Exit(EndSignalled());
-  }).detach();
+  });
+  g_signal_waiter = waiter.native_handle();
+  waiter.detach();
+  // A thread started before the mask was set (a runtime's own, as a sanitizer's)
+  // may still take the signal: its handler passes it on to the waiter.
+  struct sigaction forward {};
+  forward.sa_handler = ForwardToWaiter;
+  sigemptyset(&forward.sa_mask);
+  sigaction(SIGINT, &forward, nullptr);
+  sigaction(SIGTERM, &forward, nullptr);
 #endif
   });
 }

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace zek::servetest {
@@ -90,11 +91,17 @@ bool ServeProcess::AwaitBlocked(int signal, std::chrono::milliseconds limit) {
   const unsigned long long bit = 1ULL << (signal - 1);
   while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    bool blocked = false;
+    bool caught = false;
     for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("SigBlk:") && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
-        return true;
-      }
+      const auto has_bit = [&](std::string_view field) {
+        return line.starts_with(field) &&
+               (std::stoull(line.substr(field.size()), nullptr, 16) & bit) != 0;
+      };
+      blocked = blocked || has_bit("SigBlk:");
+      caught = caught || has_bit("SigCgt:");
     }
+    if (blocked && caught) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

@@ -24,8 +24,8 @@ class ServeProcess {
   // Closes its standard input.
   void CloseInput();
   void Signal(int signal);
-  // Waits (at most limit) until the process blocks the signal, which it does once
-  // it is ready to handle it; false when it did not in time.
+  // Waits (at most limit) until the process both blocks the signal and catches it,
+  // which it does once it is ready to handle it; false when it did not in time.
   bool AwaitBlocked(int signal, std::chrono::milliseconds limit);
   // Its exit code, waiting at most limit; nullopt when it has not exited.
   std::optional<int> Wait(std::chrono::milliseconds limit);
