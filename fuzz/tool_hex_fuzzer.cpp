@@ -96,7 +96,8 @@ bool IsDocumentedLine(std::string_view line) {
 }
 
 void CheckCommand(const char* command, const std::string& argument) {
-  const std::vector<std::string> args = {command, argument};
+  // After "--": an argument that looks like an option ("--help") is still the word.
+  const std::vector<std::string> args = {command, "--", argument};
   std::ostringstream out, err;
   const int exit = RunZekTool(args, out, err);
   Require(exit == kToolOk || exit == kToolRefused || exit == kToolBadInput,
