@@ -107,13 +107,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
-  if (window_ && window_->handle() != nullptr) SendMessageW(window_->handle(), WM_CLOSE, 0, 0);
-  controller_.reset();
-  window_.reset();
-  dispatcher_.reset();
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  EXPECT_TRUE(THIDthread::WaitUntilNoneLive()) << "a stopped reader never ended";
+  CloseProgram();
   sim::TheSimBus().Reset();
 }
 
