@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_percentile.h"
 #include "bench/bench_sim_panel.h"
 #include "common/bytes.h"
 #include "common/message_boxes.h"
@@ -37,6 +38,7 @@
 
 namespace {
 
+using zek::bench::PercentileUs;
 using zek::bench::PreciseTimedWaits;
 using zek::bench::SimPanel;
 using zek::bench::SteadyClock;
@@ -48,14 +50,6 @@ constexpr auto kUsbFrameTime = std::chrono::milliseconds(1);
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
       .count();
-}
-
-double PercentileUs(std::vector<std::int64_t> samples_ns, double fraction) {
-  if (samples_ns.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples_ns.size() - 1));
-  std::nth_element(samples_ns.begin(), samples_ns.begin() + static_cast<std::ptrdiff_t>(at),
-                   samples_ns.end());
-  return static_cast<double>(samples_ns[at]) / 1000.0;
 }
 
 // When the last CmdHidData frame reached each port's Write, by device path; set on

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_percentile.h"
 #include "bench/bench_sim_panel.h"
 #include "core/device_engine.h"
 #include "sim/sim_device.h"
@@ -25,6 +26,7 @@ namespace {
 
 using zek::bench::BenchUiLoop;
 using zek::bench::IdleTimer;
+using zek::bench::PercentileUs;
 using zek::bench::SteadyClock;
 using zek::sim::SimDevice;
 
@@ -142,14 +144,6 @@ class RackTree {
   IdleTimer timer_;
   std::unique_ptr<zek::DeviceEngine> engine_;
 };
-
-double PercentileUs(std::vector<std::int64_t> samples_ns, double fraction) {
-  if (samples_ns.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples_ns.size() - 1));
-  std::nth_element(samples_ns.begin(), samples_ns.begin() + static_cast<std::ptrdiff_t>(at),
-                   samples_ns.end());
-  return static_cast<double>(samples_ns[at]) / 1000.0;
-}
 
 // p50_us / p99_us: the UI thread's time for one round of 32 status messages.
 // writes_per_round: node texts and pictures the round asked the tree to change.
